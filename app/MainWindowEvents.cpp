@@ -1,0 +1,106 @@
+// TMainForm: showing the window, the port list, the low-battery box, help and exit.
+#include "app/Main.h"
+#include "app/fields/TFixedList.h"
+#include "app/fields/TLowBatteryBox.h"
+#include "common/CommonFunctions.h"
+#include "app/GeneralErrorBox.h"
+#include "platform/IntConv.h"
+#include "platform/Shell.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTabWidget>
+#include <QTimer>
+
+namespace {
+const QString MakerWebSite = QStringLiteral("https://www.tamsel.example/");
+}
+
+QString TMainForm::ProgramFolder() {
+    return QDir::toNativeSeparators(QCoreApplication::applicationDirPath()) + QDir::separator();
+}
+
+void TMainForm::showEvent(QShowEvent *event) {
+    QMainWindow::showEvent(event);
+    // A restore from the task bar is no new showing of the window.
+    if (!event->spontaneous())
+        Guarded([this] { FormShow(); });
+}
+
+void TMainForm::resizeEvent(QResizeEvent *event) {
+    QMainWindow::resizeEvent(event);
+    Guarded([this] { FormResize(); });
+}
+
+void TMainForm::FormShow() {
+    TimerConnect->stop();
+    centralWidget()->setFixedSize(678, 586);
+    ActiveFile.clear();
+    mnSave->setEnabled(false);
+    next_op = opIdle;
+    refreshPortList();
+    btnPortConnect->setEnabled(true);
+    btnPortDisconnect->setEnabled(false);
+    pctrlProfile->setCurrentIndex(0);
+
+    cbbBasWheelDiam->clear();
+    for (int inch = 16; inch <= 30; ++inch)
+        cbbBasWheelDiam->addItem(QString::number(inch));
+    cbbBasWheelDiam->insertItem(cbbBasWheelDiam->indexOfText(QStringLiteral("28")),
+                                QStringLiteral("700C"));
+
+    cbbBasSpdMtrType->clear();
+    cbbBasSpdMtrType->addItems({QStringLiteral("External, Wheel Meter"),
+                                QStringLiteral("Internal, Motor Meter"),
+                                QStringLiteral("By Motor Phase")});
+
+    for (QPushButton *b : {btnThrWrite, btnThrRead, btnPASWrite, btnPASRead, btnBasWrite,
+                           btnBasRead, btnWriteFlash, btnReadFlash})
+        b->setEnabled(false);
+
+    LoadProfile(*this, ProgramFolder() + QStringLiteral("Profiles") + QDir::separator() +
+                           QStringLiteral("DefaultProfile.el"));
+}
+
+void TMainForm::FormResize() {
+    // The window has a fixed size; nothing to arrange.
+}
+
+void TMainForm::refreshPortList() {
+    const QStringList ports = GetSerialPorts();
+    cbbPort->clear();
+    cbbPort->addItems(ports);
+    cbbPort->setCurrentIndex(0);
+}
+
+void TMainForm::imgSearchPortsClick() { refreshPortList(); }
+
+void TMainForm::imgTamselClick() { ShellOpen(MakerWebSite); }
+
+void TMainForm::mnHelpFileClick() { ShellOpen(ProgramFolder() + QStringLiteral("Help.pdf")); }
+
+void TMainForm::mnExitClick() { close(); }
+
+void TMainForm::cbbBasLowBatKeyPress(QChar &key) {
+    const bool passes = key == QChar(8) || (key >= u'0' && key <= u'9');
+    if (!passes)
+        key = QChar(0);
+}
+
+void TMainForm::cbbBasLowBatChange() {
+    if (cbbBasLowBat->text().isEmpty())
+        return;
+    const QStringList items = cbbBasLowBat->items();
+    // Without items there are no bounds to keep the text within.
+    if (items.isEmpty())
+        return;
+    const qint32 last = StrToInt(items.last());
+    if (last < StrToInt(cbbBasLowBat->text()))
+        cbbBasLowBat->setItemIndex(int(items.size()) - 1);
+    const qint32 first = StrToInt(items.first());
+    if (first > StrToInt(cbbBasLowBat->text()))
+        cbbBasLowBat->setItemIndex(0);
+}

@@ -1,0 +1,36 @@
+#include "app/UiFonts.h"
+
+#include <QFile>
+#include <QFontDatabase>
+
+namespace {
+QString tahomaFamily() {
+    static const QString family = [] {
+        if (QFontDatabase::families().contains(QStringLiteral("Tahoma")))
+            return QStringLiteral("Tahoma");
+        for (const char *path : {"/usr/share/wine/fonts/tahoma.ttf",
+                                 "/usr/share/fonts/truetype/wine/tahoma.ttf"}) {
+            if (!QFile::exists(QString::fromLatin1(path)))
+                continue;
+            const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(path));
+            const QStringList families = QFontDatabase::applicationFontFamilies(id);
+            if (!families.isEmpty())
+                return families.front();
+        }
+        return QString();
+    }();
+    return family;
+}
+} // namespace
+
+QFont UiFont(int pixelHeight, bool bold) {
+    QFont font;
+    const QString family = tahomaFamily();
+    if (!family.isEmpty())
+        font.setFamily(family);
+    else
+        font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixelHeight);
+    font.setBold(bold);
+    return font;
+}

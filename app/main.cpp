@@ -1,0 +1,18 @@
+// Tamsel_QuorvelConfigTool: the program's entry.
+#include "app/ApplicationTitle.h"
+#include "app/Main.h"
+
+#include <QApplication>
+#include <QScreen>
+
+int main(int argc, char *argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(ApplicationTitle());
+
+    TMainForm MainForm;
+    MainForm.adjustSize();
+    if (const QScreen *screen = MainForm.screen())
+        MainForm.move(screen->availableGeometry().center() - MainForm.rect().center());
+    MainForm.show();
+    return app.exec();
+}

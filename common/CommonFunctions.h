@@ -1,0 +1,19 @@
+#pragma once
+// Module CommonFunctions: profiles, the serial port list and received text.
+#include <QString>
+#include <QStringList>
+
+class TMainForm;
+class TRxBuffer;
+
+// The bytes of buf from start on, each as the character of the same code
+// (ISO 8859-1); count 0 means up to the end of the buffer.
+QString BytesToText(const TRxBuffer &buf, int start, int count);
+
+// The system's serial ports, in the order the system gives them.
+QStringList GetSerialPorts();
+
+// Writes the 42 profile keys of the form's fields into the file at path.
+void SaveProfile(TMainForm &form, const QString &path);
+// Reads the 42 profile keys from the file at path into the form's fields.
+void LoadProfile(TMainForm &form, const QString &path);

@@ -1,0 +1,3 @@
+#include "common/CommonFunctions.h"
+
+QStringList GetSerialPorts() { return {}; }

@@ -1,0 +1,27 @@
+#pragma once
+// Every message box of the tool goes through ShowMessage, so that tests can see
+// and answer them without a person.
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+enum class MsgIcon { None, Information, Warning, Error };
+enum class MsgButtons { Ok, YesNo, Close };
+enum class MsgResult { Ok, Yes, No, Close };
+
+struct MessageRequest {
+    QWidget *owner = nullptr;
+    QString caption;
+    QString text;
+    MsgIcon icon = MsgIcon::None;
+    MsgButtons buttons = MsgButtons::Ok;
+    MsgResult defaultButton = MsgResult::Ok;
+};
+
+// Shows a modal box (its event loop keeps dispatching) and returns the button chosen.
+MsgResult ShowMessage(const MessageRequest &request);
+
+// Replaces the real boxes, for tests; an empty handler restores them.
+using MessageHandler = std::function<MsgResult(const MessageRequest &)>;
+void SetMessageHandler(MessageHandler handler);
