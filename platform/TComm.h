@@ -18,7 +18,8 @@ public:
     // Applies at once to an open port; the value already set touches nothing.
     void SetBaudRate(quint32 baud);
 
-    // Software flow control; off unless a caller turns it on.
+    // Software flow control, used from the next StartComm on. Off by default:
+    // the controller's data bytes 0x11 and 0x13 would be taken for XON and XOFF.
     bool XonXoffFlow() const;
     void SetXonXoffFlow(bool on);
 

@@ -1,0 +1,154 @@
+#include "platform/SerialSession.h"
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <unistd.h>
+#endif
+
+namespace {
+
+// The device file a port name stands for: a path is used as it is, a bare name
+// lives in /dev, as QSerialPort resolves it.
+QString DevicePath(const QString &name) {
+    if (name.startsWith(QLatin1Char('/')) || name.startsWith(QLatin1String("./")) ||
+        name.startsWith(QLatin1String("../")))
+        return name;
+    return QStringLiteral("/dev/") + name;
+}
+
+bool AccessDenied(const QString &name) {
+#ifdef Q_OS_UNIX
+    const QByteArray path = DevicePath(name).toLocal8Bit();
+    return ::access(path.constData(), R_OK | W_OK) != 0 && errno == EACCES;
+#else
+    Q_UNUSED(name);
+    return false;
+#endif
+}
+
+} // namespace
+
+SerialSession::SerialSession(const SerialLineSettings &settings, SerialWorker::ChunkSink sink,
+                             std::atomic<bool> &sendingStopped)
+    : settings_(settings), sink_(std::move(sink)), sendingStopped_(sendingStopped) {
+    // A coarse timer may fire up to 5 % early and cut a reply in two.
+    silence_.setTimerType(Qt::PreciseTimer);
+    silence_.setSingleShot(true);
+    silence_.setInterval(SilenceMs);
+    connect(&silence_, &QTimer::timeout, this, [this] { finishChunk(); });
+}
+
+SerialOpenResult SerialSession::open() {
+    port_.setPortName(settings_.device);
+    port_.setBaudRate(qint32(settings_.baudRate));
+    port_.setDataBits(QSerialPort::Data8);
+    port_.setParity(QSerialPort::NoParity);
+    port_.setStopBits(QSerialPort::OneStop);
+    port_.setFlowControl(settings_.xonXoff ? QSerialPort::SoftwareControl
+                                           : QSerialPort::NoFlowControl);
+    if (!port_.open(QIODevice::ReadWrite)) {
+        if (port_.error() == QSerialPort::UnsupportedOperationError)
+            return SerialOpenResult::NotSerial;
+        return AccessDenied(settings_.device) ? SerialOpenResult::AccessDenied
+                                              : SerialOpenResult::CannotOpen;
+    }
+    // Adapters without modem lines, and pseudo-terminals, refuse DTR and RTS;
+    // the link works without them.
+    port_.setDataTerminalReady(true);
+    port_.setRequestToSend(true);
+    // Whatever waited in either direction belongs to nobody.
+    if (!port_.clear(QSerialPort::AllDirections)) {
+        port_.close();
+        return SerialOpenResult::BufferSetupFailed;
+    }
+    port_.clearError();
+    connect(&port_, &QSerialPort::readyRead, this, [this] { readArrived(); });
+    connect(&port_, &QSerialPort::errorOccurred, this,
+            [this](QSerialPort::SerialPortError error) { deviceFailed(error); });
+    return SerialOpenResult::Opened;
+}
+
+void SerialSession::send(const QByteArray &bytes) {
+    if (sendingStopped_ || !port_.isOpen())
+        return;
+    if (port_.write(bytes) != bytes.size())
+        sendingStopped_ = true;
+}
+
+void SerialSession::setBaudRate(quint32 baud) {
+    settings_.baudRate = baud;
+    // A speed the driver refuses leaves the line as the driver keeps it.
+    if (port_.isOpen())
+        port_.setBaudRate(qint32(baud));
+}
+
+void SerialSession::close() {
+    silence_.stop();
+    if (!port_.isOpen())
+        return;
+    receptionEnded_ = true;
+    port_.clear(QSerialPort::Output);
+    port_.close();
+}
+
+void SerialSession::readArrived() {
+    if (receptionEnded_)
+        return;
+    const QByteArray bytes = port_.readAll();
+    if (bytes.isEmpty())
+        return;
+    // The thread may have been kept from its timer; what came after a full
+    // silence starts a new chunk all the same.
+    if (!chunk_.isEmpty() && sinceLastByte_.nsecsElapsed() >= qint64(SilenceMs) * 1000000)
+        finishChunk();
+    sinceLastByte_.start();
+    chunk_.append(bytes);
+    while (chunk_.size() >= MaxChunk) {
+        sink_(chunk_.left(MaxChunk));
+        chunk_.remove(0, MaxChunk);
+    }
+    if (chunk_.isEmpty())
+        silence_.stop();
+    else
+        silence_.start();
+}
+
+void SerialSession::finishChunk() {
+    silence_.stop();
+    if (chunk_.isEmpty())
+        return;
+    sink_(chunk_);
+    chunk_.clear();
+}
+
+void SerialSession::deviceFailed(QSerialPort::SerialPortError error) {
+    switch (error) {
+    case QSerialPort::ReadError:
+    case QSerialPort::ResourceError:
+        // The device is gone (unplugged, or the other end hung up). Left open,
+        // it would report the same error again and again without pause, so it
+        // is closed here; an unfinished chunk goes with it.
+        if (receptionEnded_)
+            return;
+        receptionEnded_ = true;
+        sendingStopped_ = true;
+        silence_.stop();
+        chunk_.clear();
+        // Not from inside the port's own notification.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (port_.isOpen())
+                    port_.close();
+            },
+            Qt::QueuedConnection);
+        return;
+    case QSerialPort::WriteError:
+        sendingStopped_ = true;
+        return;
+    default:
+        // Time-outs of waitFor...() calls, line errors and refused settings
+        // leave the link as it is.
+        return;
+    }
+}

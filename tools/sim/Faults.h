@@ -1,0 +1,50 @@
+#pragma once
+// Faults that tests arm through the control channel. Each applies to the next
+// answers the controller sends (by default one), then disarms itself.
+#include "ControllerState.h"
+#include "Transmitter.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+namespace sim {
+
+enum class FaultKind {
+    Silent,   // no answer at all
+    Split,    // a pause after the first bytes of the answer
+    Trailing, // bytes after the answer's layout
+    Burst,    // the answer padded to more than a chunk, back to back
+    XonXoff,  // 0x11 and 0x13 as data values of an identity or read reply
+    HangUp,   // the line goes away after some bytes of the answer
+};
+
+struct Fault {
+    FaultKind kind = FaultKind::Silent;
+    int answers = 1; // how many answers it still applies to; -1: until cleared
+    QHash<QString, int> params;
+    int param(const QString &name) const;
+};
+
+// Parses "NAME [key=value ...]"; on failure error tells why.
+bool ParseFault(const QStringList &words, Fault &fault, QString &error);
+
+class Faults {
+public:
+    void arm(const Fault &fault) { armed_.append(fault); }
+    void clear() { armed_.clear(); }
+
+    // Shapes one answer (the reply bytes as the controller would send them)
+    // into the steps to transmit; an empty list means no answer. A reply that
+    // carries block data (identity or read) is dataReply; its block command is
+    // reply[0]. Armed faults that took part count one answer down.
+    QList<TxStep> shape(QByteArray reply, bool dataReply, bool paced, QStringList &applied);
+
+private:
+    QList<Fault> armed_;
+};
+
+// The names of the fault kinds, as the control channel spells them.
+QString FaultName(FaultKind kind);
+
+} // namespace sim

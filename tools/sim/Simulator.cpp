@@ -1,0 +1,214 @@
+#include "Simulator.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace sim {
+
+namespace {
+// Bytes that form no request are reported once the line has been quiet this long.
+constexpr int RestSilenceMs = 100;
+} // namespace
+
+Simulator::Simulator(Output output)
+    : output_(std::move(output)), transmitter_(
+                                      terminal_,
+                                      [this](const QByteArray &bytes) {
+                                          if (!bytes.isEmpty())
+                                              log(QStringLiteral("TX ") + Hex(bytes));
+                                      },
+                                      [this] { hangUp(); }) {
+    for (std::uint8_t block : {BlkBasic, BlkPAS, BlkThrottle})
+        limits_.insert(block, DefaultLimits(block));
+    silence_.setSingleShot(true);
+    silence_.setInterval(RestSilenceMs);
+    connect(&silence_, &QTimer::timeout, this, [this] { endOfSilence(); });
+}
+
+Simulator::~Simulator() {
+    shutdown();
+}
+
+bool Simulator::start(QString &error) {
+    if (!terminal_.open(&error))
+        return false;
+    notifier_ = std::make_unique<QSocketNotifier>(terminal_.masterFd(), QSocketNotifier::Read);
+    connect(notifier_.get(), &QSocketNotifier::activated, this, [this] { readTerminal(); });
+    updateLink();
+    log(QStringLiteral("PTY ") + terminal_.slavePath());
+    return true;
+}
+
+bool Simulator::setLinkPath(const QString &path, QString &error) {
+    const QFileInfo existing(path);
+    if (existing.exists() && !existing.isSymLink()) {
+        error = QStringLiteral("%1 exists and is no symbolic link").arg(path);
+        return false;
+    }
+    link_ = path;
+    updateLink();
+    return true;
+}
+
+void Simulator::updateLink() {
+    if (link_.isEmpty() || !terminal_.isOpen())
+        return;
+    const QByteArray linkPath = link_.toLocal8Bit();
+    ::unlink(linkPath.constData());
+    if (::symlink(terminal_.slavePath().toLocal8Bit().constData(), linkPath.constData()) != 0)
+        log(QStringLiteral("NOTE cannot link %1: %2")
+                .arg(link_, QString::fromLocal8Bit(std::strerror(errno))));
+}
+
+void Simulator::shutdown() {
+    transmitter_.clear();
+    notifier_.reset();
+    terminal_.close();
+    if (!link_.isEmpty() && QFileInfo(link_).isSymLink())
+        ::unlink(link_.toLocal8Bit().constData());
+}
+
+void Simulator::readTerminal() {
+    const QByteArray bytes = terminal_.readAvailable();
+    if (terminal_.hungUp()) {
+        // Cannot happen while we keep the slave side open; stop listening anyway.
+        notifier_->setEnabled(false);
+        return;
+    }
+    if (bytes.isEmpty())
+        return;
+    const qint64 receivedNs = transmitter_.now();
+    parser_.feed(bytes);
+    for (const Frame &frame : parser_.takeFrames())
+        handle(frame, receivedNs);
+    if (parser_.hasRest())
+        silence_.start();
+    else
+        silence_.stop();
+}
+
+void Simulator::endOfSilence() {
+    const QByteArray rest = parser_.takeRest();
+    if (rest.isEmpty())
+        return;
+    log(QStringLiteral("RX ") + Hex(rest));
+    log(QStringLiteral("IGNORED incomplete"));
+}
+
+QByteArray Simulator::dataReply(std::uint8_t block) const {
+    // Block command, length, data, checksum of all three.
+    QByteArray reply;
+    reply.append(char(block));
+    reply.append(char(DataLength(block)));
+    reply.append(*state_.block(block));
+    reply.append(char(Sum(reply)));
+    return reply;
+}
+
+void Simulator::handle(const Frame &frame, qint64 receivedNs) {
+    log(QStringLiteral("RX ") + Hex(frame.bytes));
+    switch (frame.kind) {
+    case Frame::Identity:
+        answer(dataReply(BlkInfo), true, receivedNs, int(frame.bytes.size()));
+        return;
+    case Frame::Read:
+        answer(dataReply(std::uint8_t(frame.bytes.at(1))), true, receivedNs,
+               int(frame.bytes.size()));
+        return;
+    case Frame::Write:
+        handleWrite(frame, receivedNs);
+        return;
+    case Frame::Unknown:
+        log(QStringLiteral("IGNORED unknown"));
+        return;
+    }
+}
+
+void Simulator::handleWrite(const Frame &frame, qint64 receivedNs) {
+    const std::uint8_t block = std::uint8_t(frame.bytes.at(1));
+    const int n = DataLength(block);
+    if (std::uint8_t(frame.bytes.at(2)) != n) {
+        log(QStringLiteral("IGNORED length %1, the block has %2")
+                .arg(std::uint8_t(frame.bytes.at(2)))
+                .arg(n));
+        return;
+    }
+    // The checksum covers everything but the leading 16.
+    const std::uint8_t expected = Sum(frame.bytes.mid(1, 2 + n));
+    const std::uint8_t got = std::uint8_t(frame.bytes.at(3 + n));
+    if (expected != got) {
+        log(QStringLiteral("IGNORED checksum %1, expected %2")
+                .arg(Hex(QByteArray(1, char(got))), Hex(QByteArray(1, char(expected)))));
+        return;
+    }
+    const QByteArray data = frame.bytes.mid(3, n);
+    QByteArray reply(1, char(block));
+    if (const FieldLimit *row = FirstRejected(limits_.value(block), data, state_)) {
+        log(QStringLiteral("REJECTED %1 %2 k=%3 %4")
+                .arg(BlockName(block))
+                .arg(row->index)
+                .arg(row->k)
+                .arg(QLatin1String(row->name)));
+        reply.append(char(row->index));
+    } else {
+        *state_.block(block) = data;
+        log(QStringLiteral("STORED %1 %2").arg(BlockName(block), Hex(data)));
+        reply.append(char(SuccessIndex(block)));
+    }
+    answer(reply, false, receivedNs, int(frame.bytes.size()));
+}
+
+void Simulator::answer(const QByteArray &reply, bool isDataReply, qint64 receivedNs,
+                       int requestSize) {
+    QStringList applied;
+    const QList<TxStep> steps = faults_.shape(reply, isDataReply, pacing_, applied);
+    if (!applied.isEmpty())
+        log(QStringLiteral("FAULT ") + applied.join(QLatin1Char(' ')));
+    if (steps.isEmpty())
+        return;
+    Answer a;
+    // The request has only fully arrived once its bytes crossed the line.
+    a.notBeforeNs = receivedNs + (pacing_ ? requestSize * ByteTimeNs : 0);
+    a.steps = steps;
+    transmitter_.queue(a);
+}
+
+void Simulator::hangUp() {
+    transmitter_.clear();
+    silence_.stop();
+    parser_.takeRest();
+    parser_.takeFrames();
+    notifier_.reset();
+    terminal_.close();
+    log(QStringLiteral("HANGUP"));
+}
+
+bool Simulator::runStateFile(const QString &path, QString &error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    int lineNumber = 0;
+    while (!file.atEnd()) {
+        ++lineNumber;
+        QString line = QString::fromUtf8(file.readLine());
+        const int hash = line.indexOf(QLatin1Char('#'));
+        if (hash >= 0)
+            line.truncate(hash);
+        line = line.trimmed();
+        if (line.isEmpty())
+            continue;
+        const QString result = execute(line);
+        if (result.startsWith(QLatin1String("ERR"))) {
+            error = QStringLiteral("%1:%2: %3").arg(path).arg(lineNumber).arg(result.mid(4));
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace sim

@@ -1,0 +1,81 @@
+#pragma once
+// The simulated controller on its pseudo-terminal: it takes the tool's
+// requests, answers them from its state, checks and stores written blocks,
+// applies armed faults, and reports everything as lines of its log.
+#include "ControllerState.h"
+#include "Faults.h"
+#include "FieldLimits.h"
+#include "PseudoTerminal.h"
+#include "RequestParser.h"
+#include "Transmitter.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+namespace sim {
+
+class Simulator : public QObject {
+public:
+    // Receives each log line, without its line end.
+    using Output = std::function<void(const QString &line)>;
+
+    explicit Simulator(Output output);
+    ~Simulator() override;
+
+    // Opens the pseudo-terminal and announces it with the line "PTY <path>".
+    bool start(QString &error);
+    // Keeps a symbolic link at path pointing to the terminal; empty: none.
+    bool setLinkPath(const QString &path, QString &error);
+    void setPacing(bool on) { pacing_ = on; }
+    ControllerState &state() { return state_; }
+
+    // Runs one control command; the answer is the line "OK <command>" or
+    // "ERR <reason>", which is also logged. quitRequested() tells whether it
+    // was "quit".
+    QString execute(const QString &command);
+    bool quitRequested() const { return quit_; }
+    // Runs the commands of a state file, one per line; # starts a comment.
+    bool runStateFile(const QString &path, QString &error);
+
+    // Closes the terminal and removes the link.
+    void shutdown();
+
+private:
+    void log(const QString &line) { output_(line); }
+    void readTerminal();
+    void endOfSilence();
+    void handle(const Frame &frame, qint64 receivedNs);
+    void handleWrite(const Frame &frame, qint64 receivedNs);
+    void answer(const QByteArray &reply, bool dataReply, qint64 receivedNs, int requestSize);
+    QByteArray dataReply(std::uint8_t block) const;
+    void hangUp();
+    void updateLink();
+
+    // Control commands, in SimulatorCommands.cpp.
+    QString commandGet(const QStringList &args);
+    QString commandSet(const QStringList &args);
+    QString commandIdentity(const QStringList &args);
+    QString commandLimit(const QStringList &args);
+    QString commandFault(const QStringList &args);
+    QString commandPacing(const QStringList &args);
+    QString commandReplug();
+
+    Output output_;
+    PseudoTerminal terminal_;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    RequestParser parser_;
+    QTimer silence_;
+    ControllerState state_ = ControllerState::Defaults();
+    QHash<std::uint8_t, QList<FieldLimit>> limits_;
+    Faults faults_;
+    Transmitter transmitter_;
+    bool pacing_ = true;
+    bool quit_ = false;
+    QString link_;
+};
+
+} // namespace sim
