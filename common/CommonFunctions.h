@@ -10,8 +10,11 @@ class TRxBuffer;
 // (ISO 8859-1); count 0 means up to the end of the buffer.
 QString BytesToText(const TRxBuffer &buf, int start, int count);
 
-// The system's serial ports, in the order the system gives them.
+// The ports named on the command line, then the system's serial ports in the
+// order the system gives them; neither sorted nor filtered.
 QStringList GetSerialPorts();
+// The ports given with --port, in their order; they head every port list.
+void SetCommandLinePorts(const QStringList &ports);
 
 // Writes the 42 profile keys of the form's fields into the file at path.
 void SaveProfile(TMainForm &form, const QString &path);

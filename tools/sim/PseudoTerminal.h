@@ -17,6 +17,8 @@ public:
     bool isOpen() const { return master_ >= 0; }
     // The master side, non-blocking; -1 when closed.
     int masterFd() const { return master_; }
+    // Our own descriptor of the slave side (for its line settings); -1 when closed.
+    int slaveFd() const { return slaveKeeper_; }
     // The device path of the slave side, e.g. /dev/pts/3.
     QString slavePath() const { return slavePath_; }
 
