@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -90,6 +91,13 @@ QByteArray PseudoTerminal::readAvailable() {
         break;
     }
     return result;
+}
+
+int PseudoTerminal::unreadBySlave() const {
+    int count = 0;
+    if (slaveKeeper_ < 0 || ::ioctl(slaveKeeper_, FIONREAD, &count) != 0)
+        return 0;
+    return count;
 }
 
 void PseudoTerminal::close() {

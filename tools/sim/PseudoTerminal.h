@@ -26,6 +26,8 @@ public:
     qint64 write(const QByteArray &bytes);
     // Everything received so far; empty when nothing waits.
     QByteArray readAvailable();
+    // Bytes written to the master that the slave side has not read yet.
+    int unreadBySlave() const;
     // True once the slave side has been closed for good or the pair is closed.
     bool hungUp() const { return hungUp_ || master_ < 0; }
 

@@ -19,13 +19,6 @@ QList<Frame> RequestParser::takeFrames() {
     return std::exchange(frames_, {});
 }
 
-QByteArray RequestParser::takeRest() {
-    QByteArray rest = unknown_ + pending_;
-    unknown_.clear();
-    pending_.clear();
-    return rest;
-}
-
 void RequestParser::closeUnknown() {
     if (unknown_.isEmpty())
         return;

@@ -5,6 +5,7 @@
 // gathered into one unknown frame, which ends where a request starts.
 #include <QByteArray>
 #include <QList>
+#include <utility>
 
 namespace sim {
 
@@ -19,8 +20,10 @@ public:
     void feed(const QByteArray &bytes);
     // The frames complete so far, in order of arrival.
     QList<Frame> takeFrames();
-    // After a silence: the bytes of an unfinished request or an unknown run.
-    QByteArray takeRest();
+    // After a silence: the run of bytes that start no request, and the bytes
+    // of a request that was begun but not finished.
+    QByteArray takeUnknown() { return std::exchange(unknown_, {}); }
+    QByteArray takeIncomplete() { return std::exchange(pending_, {}); }
     bool hasRest() const { return !pending_.isEmpty() || !unknown_.isEmpty(); }
 
 private:

@@ -20,7 +20,12 @@ Simulator::Simulator(Output output)
                                           if (!bytes.isEmpty())
                                               log(QStringLiteral("TX ") + Hex(bytes));
                                       },
-                                      [this] { hangUp(); }) {
+                                      [this](bool bytesSent) {
+                                          if (bytesSent)
+                                              hangUpWhenRead();
+                                          else
+                                              hangUp();
+                                      }) {
     for (std::uint8_t block : {BlkBasic, BlkPAS, BlkThrottle})
         limits_.insert(block, DefaultLimits(block));
     silence_.setSingleShot(true);
@@ -91,11 +96,16 @@ void Simulator::readTerminal() {
 }
 
 void Simulator::endOfSilence() {
-    const QByteArray rest = parser_.takeRest();
-    if (rest.isEmpty())
-        return;
-    log(QStringLiteral("RX ") + Hex(rest));
-    log(QStringLiteral("IGNORED incomplete"));
+    const QByteArray unknown = parser_.takeUnknown();
+    if (!unknown.isEmpty()) {
+        log(QStringLiteral("RX ") + Hex(unknown));
+        log(QStringLiteral("IGNORED unknown"));
+    }
+    const QByteArray incomplete = parser_.takeIncomplete();
+    if (!incomplete.isEmpty()) {
+        log(QStringLiteral("RX ") + Hex(incomplete));
+        log(QStringLiteral("IGNORED incomplete"));
+    }
 }
 
 QByteArray Simulator::dataReply(std::uint8_t block) const {
@@ -176,10 +186,25 @@ void Simulator::answer(const QByteArray &reply, bool isDataReply, qint64 receive
     transmitter_.queue(a);
 }
 
+void Simulator::hangUpWhenRead(int waitedMs, bool seenUnread) {
+    // The bytes reach the slave side a moment after they were written, so
+    // "nothing unread" counts only once they were seen waiting.
+    constexpr int StepMs = 2, MostMs = 500;
+    const bool unread = terminal_.unreadBySlave() > 0;
+    if ((unread || !seenUnread) && waitedMs < MostMs) {
+        QTimer::singleShot(StepMs, this, [this, waitedMs, seen = seenUnread || unread] {
+            hangUpWhenRead(waitedMs + StepMs, seen);
+        });
+        return;
+    }
+    hangUp();
+}
+
 void Simulator::hangUp() {
     transmitter_.clear();
     silence_.stop();
-    parser_.takeRest();
+    parser_.takeUnknown();
+    parser_.takeIncomplete();
     parser_.takeFrames();
     notifier_.reset();
     terminal_.close();

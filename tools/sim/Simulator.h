@@ -53,6 +53,9 @@ private:
     void answer(const QByteArray &reply, bool dataReply, qint64 receivedNs, int requestSize);
     QByteArray dataReply(std::uint8_t block) const;
     void hangUp();
+    // Hangs up once the tool has read what was sent (a hang-up discards what
+    // the terminal still holds), or after at most a moment.
+    void hangUpWhenRead(int waitedMs = 0, bool seenUnread = false);
     void updateLink();
 
     // Control commands, in SimulatorCommands.cpp.

@@ -59,7 +59,7 @@ void Transmitter::tick() {
             const QByteArray sentSoFar = sentOfAnswer_;
             clear();
             sent_(sentSoFar);
-            hangUp_();
+            hangUp_(!sentSoFar.isEmpty());
             return;
         }
         if (!step.paced) {

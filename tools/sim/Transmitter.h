@@ -34,7 +34,8 @@ struct Answer {
 class Transmitter : public QObject {
 public:
     using Sent = std::function<void(const QByteArray &bytes)>;
-    using HangUp = std::function<void()>;
+    // Told whether any bytes of the answer went out before the hang-up.
+    using HangUp = std::function<void(bool bytesSent)>;
 
     Transmitter(PseudoTerminal &terminal, Sent sent, HangUp hangUp);
 
