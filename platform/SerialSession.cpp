@@ -2,6 +2,8 @@
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -19,7 +21,14 @@ QString DevicePath(const QString &name) {
 bool AccessDenied(const QString &name) {
 #ifdef Q_OS_UNIX
     const QByteArray path = DevicePath(name).toLocal8Bit();
-    return ::access(path.constData(), R_OK | W_OK) != 0 && errno == EACCES;
+    struct stat info {};
+    if (::stat(path.constData(), &info) != 0)
+        return errno == EACCES; // a folder on the way is closed to the user
+    // An empty name opens /dev/, which no permission would make a port.
+    if (S_ISDIR(info.st_mode))
+        return false;
+    // With the effective user, the one that opened the device.
+    return ::faccessat(AT_FDCWD, path.constData(), R_OK | W_OK, AT_EACCESS) != 0 && errno == EACCES;
 #else
     Q_UNUSED(name);
     return false;

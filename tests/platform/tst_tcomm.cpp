@@ -280,7 +280,7 @@ private slots:
             message = StartFailure(*comm);
         }
         const QStringList lines = message.split(QLatin1Char('\n'));
-        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines.size() == 2, qPrintable(message));
         QCOMPARE(lines.at(0), QStringLiteral("Error opening serial port."));
         QVERIFY2(lines.at(1).contains(device), qPrintable(lines.at(1)));
         QVERIFY2(lines.at(1).contains(QLatin1String("dialout group")), qPrintable(lines.at(1)));
