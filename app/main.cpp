@@ -1,6 +1,6 @@
 // Tamsel_QuorvelConfigTool: the program's entry.
-#include "app/ApplicationTitle.h"
 #include "app/Main.h"
+#include "app/ApplicationTitle.h"
 
 #include <QApplication>
 #include <QScreen>
