@@ -8,16 +8,17 @@ QString tahomaFamily() {
     static const QString family = [] {
         if (QFontDatabase::families().contains(QStringLiteral("Tahoma")))
             return QStringLiteral("Tahoma");
-        for (const char *path : {"/usr/share/wine/fonts/tahoma.ttf",
-                                 "/usr/share/fonts/truetype/wine/tahoma.ttf"}) {
+        QString found;
+        for (const char *path :
+             {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"}) {
             if (!QFile::exists(QString::fromLatin1(path)))
                 continue;
             const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(path));
             const QStringList families = QFontDatabase::applicationFontFamilies(id);
-            if (!families.isEmpty())
-                return families.front();
+            if (found.isEmpty() && !families.isEmpty())
+                found = families.front();
         }
-        return QString();
+        return found;
     }();
     return family;
 }

@@ -12,7 +12,9 @@ TNumberField::TNumberField(QWidget *parent) : QAbstractSpinBox(parent) {
     setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
 }
 
-qint32 TNumberField::value() const { return TryStrToInt(lineEdit()->text()).value_or(min_); }
+qint32 TNumberField::value() const {
+    return TryStrToInt(lineEdit()->text()).value_or(min_);
+}
 
 void TNumberField::setValue(qint32 v) {
     if (min_ != max_)

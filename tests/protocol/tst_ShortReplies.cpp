@@ -90,4 +90,4 @@ private slots:
 };
 
 QTEST_MAIN(ShortRepliesTest)
-#include "tst_short_replies.moc"
+#include "tst_ShortReplies.moc"

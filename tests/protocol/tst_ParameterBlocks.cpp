@@ -396,4 +396,4 @@ private slots:
 };
 
 QTEST_MAIN(ParameterBlocksTest)
-#include "tst_parameter_blocks.moc"
+#include "tst_ParameterBlocks.moc"

@@ -92,4 +92,4 @@ private slots:
 };
 
 QTEST_MAIN(WriteAcknowledgementsTest)
-#include "tst_write_acknowledgements.moc"
+#include "tst_WriteAcknowledgements.moc"
