@@ -6,8 +6,6 @@
 namespace {
 QString tahomaFamily() {
     static const QString family = [] {
-        if (QFontDatabase::families().contains(QStringLiteral("Tahoma")))
-            return QStringLiteral("Tahoma");
         QString found;
         for (const char *path :
              {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"}) {
@@ -18,7 +16,8 @@ QString tahomaFamily() {
             if (found.isEmpty() && !families.isEmpty())
                 found = families.front();
         }
-        return found;
+        // Where the files are not there, a Tahoma of the system (Windows) may be.
+        return found.isEmpty() ? QStringLiteral("Tahoma") : found;
     }();
     return family;
 }

@@ -1,10 +1,9 @@
 // Tamsel_QuorvelConfigTool: the program's entry.
-#include "app/ApplicationTitle.h"
 #include "app/Main.h"
+#include "app/ProgramStart.h"
 #include "app/TApplication.h"
 
 #include <QCommandLineParser>
-#include <QScreen>
 
 namespace {
 // The command line is read before the windowing system is touched, so that
@@ -25,12 +24,6 @@ int main(int argc, char *argv[]) {
     readCommandLine(argc, argv);
 
     TApplication app(argc, argv);
-    QApplication::setApplicationName(ApplicationTitle());
-
-    TMainForm MainForm;
-    MainForm.adjustSize();
-    if (const QScreen *screen = MainForm.screen())
-        MainForm.move(screen->availableGeometry().center() - MainForm.rect().center());
-    MainForm.show();
+    const std::unique_ptr<TMainForm> MainForm = StartProgram(app);
     return app.exec();
 }
