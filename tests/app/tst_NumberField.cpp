@@ -46,6 +46,8 @@ private slots:
         QTest::newRow("inside the range unchanged") << 0 << 100 << 42 << "42";
         QTest::newRow("minimum equals maximum takes any value") << 5 << 5 << 77 << "77";
         QTest::newRow("negative kept where minimum equals maximum") << 0 << 0 << -3 << "-3";
+        QTest::newRow("maximum below minimum, value below both") << 1 << 0 << -5 << "1";
+        QTest::newRow("maximum below minimum, value above both") << 1 << 0 << 30 << "0";
     }
     void settingLimitsToRange() {
         QFETCH(int, lo);
