@@ -7,7 +7,9 @@ FileDialogHandler &handlerSlot() {
 }
 } // namespace
 
-void SetFileDialogHandler(FileDialogHandler handler) { handlerSlot() = std::move(handler); }
+void SetFileDialogHandler(FileDialogHandler handler) {
+    handlerSlot() = std::move(handler);
+}
 
 bool TFileDialog::Execute(QWidget *) {
     if (!handlerSlot())
