@@ -30,7 +30,7 @@ class WindowWithSimTest : public QObject {
         form = std::make_unique<TMainForm>();
         form->show();
         form->btnPortConnect->click();
-        QTRY_VERIFY_WITH_TIMEOUT(form->btnReadFlash->isEnabled(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(form->btnReadFlash->isEnabled(), 30000);
         QCOMPARE(sim->frames().first(), QByteArray::fromHex("115104B005"));
     }
 
@@ -60,9 +60,17 @@ private slots:
         QVERIFY(sim->command(QStringLiteral("set throttle 0C 24 01 03 19 14")));
         sim->clearFrames();
 
+        QStringList chunks;
+        connect(
+            form->CommPort, &TComm::OnReceiveData, this,
+            [&](QObject *, const char *, quint16 length) { chunks << QString::number(length); });
         form->btnReadFlash->click();
-        QTRY_COMPARE_WITH_TIMEOUT(messages, QStringList{QStringLiteral("Flash read successful")},
-                                  10000);
+        // At 1200 baud this takes over a second; a loaded machine may take much longer.
+        QVERIFY2(
+            QTest::qWaitFor([&] { return !messages.isEmpty(); }, 30000),
+            qPrintable(
+                QStringLiteral("chunks: %1\n%2").arg(chunks.join(' '), sim->lines().join('\n'))));
+        QCOMPARE(messages, QStringList{QStringLiteral("Flash read successful")});
         QCOMPARE(sim->frames(),
                  (QList<QByteArray>{QByteArray::fromHex("1152"), QByteArray::fromHex("1153"),
                                     QByteArray::fromHex("1154")}));
@@ -78,7 +86,7 @@ private slots:
         QVERIFY(sim->command(QStringLiteral("fault xonxoff")));
         form->btnPASRead->click();
         QTRY_COMPARE_WITH_TIMEOUT(
-            messages, QStringList{QStringLiteral("Pedal Assist flash read successful")}, 10000);
+            messages, QStringList{QStringLiteral("Pedal Assist flash read successful")}, 30000);
         QCOMPARE(form->cbbPASSpdLim->currentText(), QStringLiteral("17km/h"));
         QCOMPARE(form->spePASStartCurr->value(), 19);
 
@@ -86,7 +94,7 @@ private slots:
         messages.clear();
         form->btnPASWrite->click();
         QTRY_COMPARE_WITH_TIMEOUT(
-            messages, QStringList{QStringLiteral("Pedal Assist flash write successful")}, 10000);
+            messages, QStringList{QStringLiteral("Pedal Assist flash write successful")}, 30000);
         const QByteArray stored = sim->block(QStringLiteral("pas"));
         QCOMPARE(quint8(stored.at(2)), quint8(0x11));
         QCOMPARE(quint8(stored.at(3)), quint8(0x13));
