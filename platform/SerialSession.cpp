@@ -3,6 +3,7 @@
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -44,7 +45,7 @@ SerialSession::SerialSession(const SerialLineSettings &settings, SerialWorker::C
     silence_.setTimerType(Qt::PreciseTimer);
     silence_.setSingleShot(true);
     silence_.setInterval(SilenceMs);
-    connect(&silence_, &QTimer::timeout, this, [this] { finishChunk(); });
+    connect(&silence_, &QTimer::timeout, this, [this] { silenceElapsed(); });
 }
 
 SerialOpenResult SerialSession::open() {
@@ -106,11 +107,6 @@ void SerialSession::readArrived() {
     const QByteArray bytes = port_.readAll();
     if (bytes.isEmpty())
         return;
-    // The thread may have been kept from its timer; what came after a full
-    // silence starts a new chunk all the same.
-    if (!chunk_.isEmpty() && sinceLastByte_.nsecsElapsed() >= qint64(SilenceMs) * 1000000)
-        finishChunk();
-    sinceLastByte_.start();
     chunk_.append(bytes);
     while (chunk_.size() >= MaxChunk) {
         sink_(chunk_.left(MaxChunk));
@@ -120,6 +116,31 @@ void SerialSession::readArrived() {
         silence_.stop();
     else
         silence_.start();
+}
+
+void SerialSession::silenceElapsed() {
+    // Bytes already waiting here most likely came while this thread was kept
+    // from running, not after a silence: they continue the chunk, so that a
+    // busy machine does not cut a reply in two.
+    if (unreadBytesWaiting()) {
+        port_.waitForReadyRead(0);
+        if (port_.bytesAvailable() > 0)
+            readArrived();
+        if (silence_.isActive())
+            return;
+    }
+    finishChunk();
+}
+
+bool SerialSession::unreadBytesWaiting() const {
+    if (port_.bytesAvailable() > 0)
+        return true;
+#ifdef Q_OS_UNIX
+    int count = 0;
+    return ::ioctl(port_.handle(), FIONREAD, &count) == 0 && count > 0;
+#else
+    return false;
+#endif
 }
 
 void SerialSession::finishChunk() {

@@ -5,7 +5,6 @@
 #include "platform/SerialWorker.h"
 
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QObject>
 #include <QSerialPort>
 #include <QTimer>
@@ -28,6 +27,8 @@ public:
 
 private:
     void readArrived();
+    void silenceElapsed();
+    bool unreadBytesWaiting() const;
     void finishChunk();
     void deviceFailed(QSerialPort::SerialPortError error);
 
@@ -36,7 +37,6 @@ private:
     std::atomic<bool> &sendingStopped_;
     QSerialPort port_;
     QTimer silence_;
-    QElapsedTimer sinceLastByte_;
     QByteArray chunk_;
     bool receptionEnded_ = false;
 };
