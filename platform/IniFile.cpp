@@ -167,7 +167,9 @@ void TIniFile::UpdateFile() {
     if (existing.exists() && (!existing.isFile() || !existing.isWritable()))
         fail();
     QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so that a short write (disk full) shows in the count: a buffered
+    // QSaveFile loses it when flushing and commits a cut file as a success.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         fail();
     if (file.write(content_) != content_.size()) {
         file.cancelWriting();
