@@ -4,8 +4,8 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QList>
 #include <QSaveFile>
+#include <optional>
 
 namespace {
 // The longest value text a read gives back.
@@ -47,53 +47,50 @@ struct Line {
     bool terminated; // ends with an LF
 };
 
-QList<Line> splitLines(const QByteArray &content) {
-    QList<Line> lines;
-    qsizetype pos = content.startsWith(Utf8Bom) ? Utf8Bom.size() : 0;
-    while (pos < content.size()) {
-        const qsizetype lf = content.indexOf('\n', pos);
-        const bool terminated = lf >= 0;
-        const qsizetype next = terminated ? lf + 1 : content.size();
-        qsizetype end = terminated ? lf : content.size();
-        if (end > pos && content[end - 1] == '\r')
-            --end;
-        lines.append({pos, end, next, terminated});
-        pos = next;
-    }
-    return lines;
+// The line that begins at pos.
+Line lineAt(const QByteArray &content, qsizetype pos) {
+    const qsizetype lf = content.indexOf('\n', pos);
+    const bool terminated = lf >= 0;
+    const qsizetype next = terminated ? lf + 1 : content.size();
+    qsizetype end = terminated ? lf : content.size();
+    if (end > pos && content[end - 1] == '\r')
+        --end;
+    return {pos, end, next, terminated};
 }
 
-// Where a key stands: indices into the lines, -1 for none.
+// Where a key stands.
 struct Place {
-    int header = -1;  // the section's header
-    int key = -1;     // the key's line
-    int lastKey = -1; // the section's last key line
+    std::optional<Line> header;  // the section's header
+    std::optional<Line> key;     // the key's line
+    std::optional<Line> lastKey; // the section's last key line
 };
 
-Place locate(const QByteArray &content, const QList<Line> &lines, QByteArrayView section,
-             QByteArrayView key) {
+Place locate(const QByteArray &content, QByteArrayView section, QByteArrayView key) {
     Place place;
-    for (int i = 0; i < lines.size(); ++i) {
+    qsizetype pos = content.startsWith(Utf8Bom) ? Utf8Bom.size() : 0;
+    while (pos < content.size()) {
+        const Line line = lineAt(content, pos);
+        pos = line.next;
         const QByteArrayView text =
-            trimmed(QByteArrayView(content).sliced(lines[i].begin, lines[i].end - lines[i].begin));
+            trimmed(QByteArrayView(content).sliced(line.begin, line.end - line.begin));
         if (text.startsWith('[')) {
-            if (place.header >= 0)
+            if (place.header)
                 break; // the next section begins
             QByteArrayView name = text.sliced(1);
             if (const qsizetype close = name.indexOf(']'); close >= 0)
                 name = name.first(close);
             if (sameName(trimmed(name), section))
-                place.header = i;
+                place.header = line;
             continue;
         }
-        if (place.header < 0 || text.startsWith(';') || text.startsWith('#'))
+        if (!place.header || text.startsWith(';') || text.startsWith('#'))
             continue;
         const qsizetype eq = text.indexOf('=');
         if (eq < 0)
             continue;
-        place.lastKey = i;
-        if (place.key < 0 && sameName(trimmed(text.first(eq)), key))
-            place.key = i;
+        place.lastKey = line;
+        if (!place.key && sameName(trimmed(text.first(eq)), key))
+            place.key = line;
     }
     return place;
 }
@@ -124,11 +121,10 @@ TIniFile::TIniFile(QString path, QByteArray content)
     : path_(std::move(path)), content_(std::move(content)) {}
 
 QString TIniFile::ReadString(const QString &section, const QString &key) const {
-    const QList<Line> lines = splitLines(content_);
-    const Place place = locate(content_, lines, section.toLatin1(), key.toLatin1());
-    if (place.key < 0)
+    const Place place = locate(content_, section.toLatin1(), key.toLatin1());
+    if (!place.key)
         return {};
-    const Line &line = lines[place.key];
+    const Line &line = *place.key;
     const QByteArrayView text = QByteArrayView(content_).sliced(line.begin, line.end - line.begin);
     const QByteArrayView value = trimmed(text.sliced(text.indexOf('=') + 1));
     return QString::fromLatin1(value.first(std::min(value.size(), MaxValueLength)));
@@ -136,15 +132,13 @@ QString TIniFile::ReadString(const QString &section, const QString &key) const {
 
 void TIniFile::WriteString(const QString &section, const QString &key, const QString &value) {
     const QByteArray keyLine = key.toLatin1() + '=' + value.toLatin1();
-    const QList<Line> lines = splitLines(content_);
-    const Place place = locate(content_, lines, section.toLatin1(), key.toLatin1());
-    if (place.key >= 0) {
-        const Line &line = lines[place.key];
-        content_.replace(line.begin, line.end - line.begin, keyLine);
+    const Place place = locate(content_, section.toLatin1(), key.toLatin1());
+    if (place.key) {
+        content_.replace(place.key->begin, place.key->end - place.key->begin, keyLine);
         return;
     }
-    if (place.header >= 0) {
-        const Line &after = lines[place.lastKey >= 0 ? place.lastKey : place.header];
+    if (place.header) {
+        const Line &after = place.lastKey ? *place.lastKey : *place.header;
         if (after.terminated)
             content_.insert(after.next, keyLine + LineEnd.toByteArray());
         else
