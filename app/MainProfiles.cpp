@@ -62,9 +62,12 @@ void TMainForm::SaveFileDialogCanClose(TFileDialog &Sender, bool &) {
     const QString name = Sender.FileName;
     if (name.isEmpty())
         return;
-    if (FileExists(name) && !MayReplace())
+    // The question also covers the file that is actually written when ".el" is
+    // appended, so that no other profile is replaced unasked.
+    const QString target = WithProfileExtension(name);
+    if ((FileExists(name) || FileExists(target)) && !MayReplace())
         return;
-    ActiveFile = WithProfileExtension(name);
+    ActiveFile = target;
     SaveProfile(*this, ActiveFile);
     mnSave->setEnabled(true);
     setWindowTitle(CaptionFor(ActiveFile));

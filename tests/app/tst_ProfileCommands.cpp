@@ -156,17 +156,20 @@ private slots:
     }
 
     void saveAsOntoExistingFile_data() {
+        QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("replace");
-        QTest::newRow("Yes") << true;
-        QTest::newRow("No") << false;
+        QTest::newRow("Yes") << "bike.el" << true;
+        QTest::newRow("No") << "bike.el" << false;
+        QTest::newRow("existing only once .el is added, No") << "bike" << false;
     }
     void saveAsOntoExistingFile() {
+        QFETCH(QString, typed);
         QFETCH(bool, replace);
         const QByteArray old = "; my bike\r\n[Basic]\r\nLC=20\r\n";
         const QString file = write(path(QStringLiteral("bike.el")), old);
         form->speBasCurrLim->setValue(30);
         answers << (replace ? MsgResult::Yes : MsgResult::No);
-        saveAs(file);
+        saveAs(path(typed));
 
         QCOMPARE(messages.size(), 1);
         QCOMPARE(messages[0].caption, QStringLiteral("Question"));
