@@ -172,5 +172,4 @@ private:
     void connectHandlers();
     void setTabOrders();
     void refreshPortList();
-
 };

@@ -21,6 +21,12 @@
 #include <QTabWidget>
 #include <QTimer>
 
+// The pictures and the theme live in the library's resources, which a static
+// library only links in when asked for.
+static void initResources() {
+    Q_INIT_RESOURCE(resources);
+}
+
 namespace {
 constexpr int ClientWidth = 678;
 constexpr int ClientHeight = 586;
@@ -62,8 +68,8 @@ TFixedList *list(QWidget *parent, const char *name, int x, int y, int width,
     return l;
 }
 
-QPushButton *button(QWidget *parent, const char *name, const QString &caption, int x, int y,
-                    int w, int h, const QString &hint) {
+QPushButton *button(QWidget *parent, const char *name, const QString &caption, int x, int y, int w,
+                    int h, const QString &hint) {
     auto *b = make<QPushButton>(parent, name);
     b->setText(caption);
     b->setFont(UiFont(11, true));
@@ -85,6 +91,7 @@ QStringList byDisplay(const QStringList &rest) {
 } // namespace
 
 TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
+    initResources();
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(ApplicationTitle());
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -155,8 +162,8 @@ void TMainForm::buildBasicPage() {
         const int top = 102 + 30 * n;
         const QByteArray labelName = "lbBasAssist" + QByteArray::number(n);
         label(page, labelName.constData(), QStringLiteral("Assist %1:").arg(n), 12, top + 4);
-        *curr[n] = number(page, QStringLiteral("speBasAssist%1CurrLim").arg(n), 147, top, 100, 0,
-                          100);
+        *curr[n] =
+            number(page, QStringLiteral("speBasAssist%1CurrLim").arg(n), 147, top, 100, 0, 100);
         *spd[n] =
             number(page, QStringLiteral("speBasAssist%1SpdLim").arg(n), 283, top, 100, 0, 100);
     }
@@ -183,9 +190,8 @@ void TMainForm::buildPedalAssistPage() {
     };
 
     rowLabel(0, "lbPASPedalSensType", "Pedal Sensor Type: ");
-    cbbPASPedalSensType =
-        list(page, "cbbPASPedalSensType", x, rowTop(0), width,
-             {"None", "DH-Sensor-12", "BB-Sensor-32", "DoubleSignal-24"}, 0);
+    cbbPASPedalSensType = list(page, "cbbPASPedalSensType", x, rowTop(0), width,
+                               {"None", "DH-Sensor-12", "BB-Sensor-32", "DoubleSignal-24"}, 0);
     rowLabel(1, "lbPASDesigAssist", "Designated Assist Level: ");
     cbbPASDesigAssist =
         list(page, "cbbPASDesigAssist", x, rowTop(1), width, byDisplay(numbers(0, 9)), -1);
@@ -195,8 +201,7 @@ void TMainForm::buildPedalAssistPage() {
     rowLabel(3, "lbPASStartCurr", "Start Current [%]: ");
     spePASStartCurr = number(page, QStringLiteral("spePASStartCurr"), x, rowTop(3), width, 1, 20);
     rowLabel(4, "lbPASSlowStartMode", "Slow-start Mode (1-8) ");
-    cbbPASSlowStartMode =
-        list(page, "cbbPASSlowStartMode", x, rowTop(4), width, numbers(1, 8), 0);
+    cbbPASSlowStartMode = list(page, "cbbPASSlowStartMode", x, rowTop(4), width, numbers(1, 8), 0);
     rowLabel(5, "lbPASStartDeg", "Start Degree (Signal No.): ");
     spePASStartDeg = number(page, QStringLiteral("spePASStartDeg"), x, rowTop(5), width, 1, 100);
     rowLabel(6, "lbPASWorkMode", "Work Mode (Angular Pedal Speed/wheel*10): ");
@@ -253,8 +258,8 @@ void TMainForm::buildPanel() {
     gbCommIF->setFont(UiFont(11, true));
     gbCommIF->setGeometry(12, 220, 237, 93);
     lbCOMPort = label(gbCommIF, "lbCOMPort", QStringLiteral("COM Port:"), 12, 26);
-    cbbPort = list(gbCommIF, "cbbPort", 81, 22, 120,
-                   {"COM1", "COM2", "COM3", "COM4", "COM5", "COM6"}, 0);
+    cbbPort =
+        list(gbCommIF, "cbbPort", 81, 22, 120, {"COM1", "COM2", "COM3", "COM4", "COM5", "COM6"}, 0);
     cbbPort->setFont(UiFont(11, true));
     imgSearchPorts = make<TClickableImage>(gbCommIF, "imgSearchPorts");
     imgSearchPorts->setGeometry(208, 24, 16, 16);
@@ -262,9 +267,8 @@ void TMainForm::buildPanel() {
     imgSearchPorts->setToolTip(QStringLiteral("Click to rescan for available COM ports"));
     btnPortConnect = button(gbCommIF, "btnPortConnect", QStringLiteral("Connect"), 12, 58, 100, 25,
                             QStringLiteral("Connect to selected COM port"));
-    btnPortDisconnect =
-        button(gbCommIF, "btnPortDisconnect", QStringLiteral("Disconnect"), 124, 58, 100, 25,
-               QStringLiteral("Disconnect from COM port"));
+    btnPortDisconnect = button(gbCommIF, "btnPortDisconnect", QStringLiteral("Disconnect"), 124, 58,
+                               100, 25, QStringLiteral("Disconnect from COM port"));
 
     gbControllerInfo = make<QGroupBox>(pGeneral, "gbControllerInfo");
     gbControllerInfo->setTitle(QStringLiteral(" Controller Info "));
@@ -376,8 +380,8 @@ void TMainForm::connectHandlers() {
 }
 
 void TMainForm::setTabOrders() {
-    QList<QWidget *> order = {cbbPort, btnPortConnect, btnPortDisconnect, btnReadFlash,
-                              btnWriteFlash, pctrlProfile};
+    QList<QWidget *> order = {cbbPort,      btnPortConnect, btnPortDisconnect,
+                              btnReadFlash, btnWriteFlash,  pctrlProfile};
     order << cbbBasLowBat << cbbBasSpdMtrType << cbbBasWheelDiam << btnBasRead << btnBasWrite
           << speBasCurrLim << speBasSpdMtrSig;
     for (int n = 0; n < 10; ++n)
@@ -394,10 +398,10 @@ void TMainForm::setTabOrders() {
 }
 
 TNumberField *TMainForm::assistCurrLim(int level) const {
-    TNumberField *const fields[10] = {speBasAssist0CurrLim, speBasAssist1CurrLim, speBasAssist2CurrLim,
-                                      speBasAssist3CurrLim, speBasAssist4CurrLim, speBasAssist5CurrLim,
-                                      speBasAssist6CurrLim, speBasAssist7CurrLim, speBasAssist8CurrLim,
-                                      speBasAssist9CurrLim};
+    TNumberField *const fields[10] = {
+        speBasAssist0CurrLim, speBasAssist1CurrLim, speBasAssist2CurrLim, speBasAssist3CurrLim,
+        speBasAssist4CurrLim, speBasAssist5CurrLim, speBasAssist6CurrLim, speBasAssist7CurrLim,
+        speBasAssist8CurrLim, speBasAssist9CurrLim};
     return fields[level];
 }
 
@@ -410,6 +414,6 @@ TNumberField *TMainForm::assistSpdLim(int level) const {
 }
 
 QList<QPushButton *> TMainForm::blockButtons() const {
-    return {btnBasRead, btnBasWrite, btnPASRead, btnPASWrite,
+    return {btnBasRead, btnBasWrite, btnPASRead,   btnPASWrite,
             btnThrRead, btnThrWrite, btnReadFlash, btnWriteFlash};
 }

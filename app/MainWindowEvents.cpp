@@ -1,9 +1,9 @@
 // TMainForm: showing the window, the port list, the low-battery box, help and exit.
+#include "app/GeneralErrorBox.h"
 #include "app/Main.h"
 #include "app/fields/TFixedList.h"
 #include "app/fields/TLowBatteryBox.h"
 #include "common/CommonFunctions.h"
-#include "app/GeneralErrorBox.h"
 #include "platform/IntConv.h"
 #include "platform/Shell.h"
 
@@ -76,13 +76,21 @@ void TMainForm::refreshPortList() {
     cbbPort->setCurrentIndex(0);
 }
 
-void TMainForm::imgSearchPortsClick() { refreshPortList(); }
+void TMainForm::imgSearchPortsClick() {
+    refreshPortList();
+}
 
-void TMainForm::imgTamselClick() { ShellOpen(MakerWebSite); }
+void TMainForm::imgTamselClick() {
+    ShellOpen(MakerWebSite);
+}
 
-void TMainForm::mnHelpFileClick() { ShellOpen(ProgramFolder() + QStringLiteral("Help.pdf")); }
+void TMainForm::mnHelpFileClick() {
+    ShellOpen(ProgramFolder() + QStringLiteral("Help.pdf"));
+}
 
-void TMainForm::mnExitClick() { close(); }
+void TMainForm::mnExitClick() {
+    close();
+}
 
 void TMainForm::cbbBasLowBatKeyPress(QChar &key) {
     const bool passes = key == QChar(8) || (key >= u'0' && key <= u'9');

@@ -6,18 +6,18 @@
 namespace {
 QString tahomaFamily() {
     static const QString family = [] {
-        if (QFontDatabase::families().contains(QStringLiteral("Tahoma")))
-            return QStringLiteral("Tahoma");
-        for (const char *path : {"/usr/share/wine/fonts/tahoma.ttf",
-                                 "/usr/share/fonts/truetype/wine/tahoma.ttf"}) {
+        QString found;
+        for (const char *path :
+             {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"}) {
             if (!QFile::exists(QString::fromLatin1(path)))
                 continue;
             const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(path));
             const QStringList families = QFontDatabase::applicationFontFamilies(id);
-            if (!families.isEmpty())
-                return families.front();
+            if (found.isEmpty() && !families.isEmpty())
+                found = families.front();
         }
-        return QString();
+        // Where the files are not there, a Tahoma of the system (Windows) may be.
+        return found.isEmpty() ? QStringLiteral("Tahoma") : found;
     }();
     return family;
 }

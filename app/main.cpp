@@ -1,18 +1,29 @@
 // Tamsel_QuorvelConfigTool: the program's entry.
-#include "app/ApplicationTitle.h"
 #include "app/Main.h"
+#include "app/ProgramStart.h"
+#include "app/TApplication.h"
 
-#include <QApplication>
-#include <QScreen>
+#include <QCommandLineParser>
+
+namespace {
+// The command line is read before the windowing system is touched, so that
+// --help and --version also answer where there is no display.
+void readCommandLine(int argc, char *argv[]) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationVersion(QStringLiteral(QUORVEL_VERSION));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Configures the controller of a mid-drive motor through a serial adapter."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.process(app);
+}
+} // namespace
 
 int main(int argc, char *argv[]) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(ApplicationTitle());
+    readCommandLine(argc, argv);
 
-    TMainForm MainForm;
-    MainForm.adjustSize();
-    if (const QScreen *screen = MainForm.screen())
-        MainForm.move(screen->availableGeometry().center() - MainForm.rect().center());
-    MainForm.show();
+    TApplication app(argc, argv);
+    const std::unique_ptr<TMainForm> MainForm = StartProgram(app);
     return app.exec();
 }

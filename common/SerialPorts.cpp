@@ -1,3 +1,5 @@
 #include "common/CommonFunctions.h"
 
-QStringList GetSerialPorts() { return {}; }
+QStringList GetSerialPorts() {
+    return {};
+}

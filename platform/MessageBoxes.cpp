@@ -23,7 +23,9 @@ QMessageBox::StandardButton toStandard(MsgResult r) {
 }
 } // namespace
 
-void SetMessageHandler(MessageHandler handler) { handlerSlot() = std::move(handler); }
+void SetMessageHandler(MessageHandler handler) {
+    handlerSlot() = std::move(handler);
+}
 
 MsgResult ShowMessage(const MessageRequest &request) {
     if (handlerSlot())

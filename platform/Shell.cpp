@@ -19,7 +19,7 @@ void ShellOpen(const QString &fileOrUrl) {
         handlerSlot()(fileOrUrl);
         return;
     }
-    const QUrl url = fileOrUrl.contains(QLatin1String("://")) ? QUrl(fileOrUrl)
-                                                               : QUrl::fromLocalFile(fileOrUrl);
+    const QUrl url =
+        fileOrUrl.contains(QLatin1String("://")) ? QUrl(fileOrUrl) : QUrl::fromLocalFile(fileOrUrl);
     QDesktopServices::openUrl(url);
 }

@@ -12,7 +12,9 @@ TLowBatteryBox::TLowBatteryBox(QWidget *parent) : QComboBox(parent) {
     connect(this, &QComboBox::activated, this, [this] { changed(); });
 }
 
-QString TLowBatteryBox::text() const { return lineEdit()->text(); }
+QString TLowBatteryBox::text() const {
+    return lineEdit()->text();
+}
 
 void TLowBatteryBox::replaceText(const QString &text, int caret) {
     QSignalBlocker block(this);
@@ -22,7 +24,9 @@ void TLowBatteryBox::replaceText(const QString &text, int caret) {
     lineEdit()->setCursorPosition(caret);
 }
 
-void TLowBatteryBox::setText(const QString &text) { replaceText(text, int(text.size())); }
+void TLowBatteryBox::setText(const QString &text) {
+    replaceText(text, int(text.size()));
+}
 
 void TLowBatteryBox::clearItems() {
     const QString shown = text();

@@ -12,11 +12,19 @@ TNumberField::TNumberField(QWidget *parent) : QAbstractSpinBox(parent) {
     setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
 }
 
-qint32 TNumberField::value() const { return TryStrToInt(lineEdit()->text()).value_or(min_); }
+qint32 TNumberField::value() const {
+    return TryStrToInt(lineEdit()->text()).value_or(min_);
+}
 
 void TNumberField::setValue(qint32 v) {
-    if (min_ != max_)
-        v = std::clamp(v, min_, max_);
+    // The minimum is tested first, so that a maximum below the minimum (a
+    // controller that reports 0 A) still gives a defined result.
+    if (min_ != max_) {
+        if (v < min_)
+            v = min_;
+        else if (v > max_)
+            v = max_;
+    }
     lineEdit()->setText(QString::number(v));
 }
 
