@@ -42,7 +42,7 @@ bool sameName(QByteArrayView a, QByteArrayView b) {
 
 struct Line {
     qsizetype begin; // first byte of the line
-    qsizetype end;   // end of its text: before the LF and one CR in front of it
+    qsizetype end;   // end of its text: before the LF and a CR in front of it
     qsizetype next;  // first byte of the following line
     bool terminated; // ends with an LF
 };
