@@ -1,0 +1,148 @@
+// The theme Emerald Light Slate over the real window. The theme changes colours
+// and frames only: the fonts the window sets stay, every text still fits its
+// control at the window's own sizes, and every picture the sheet names is carried.
+#include "app/Main.h"
+#include "platform/MessageBoxes.h"
+#include "platform/ThemeManager.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStyleOptionComboBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+struct FontSeen {
+    QString family;
+    int pixelSize;
+    bool bold;
+    bool operator==(const FontSeen &) const = default;
+};
+
+FontSeen seen(const QFont &font) {
+    return {font.family(), font.pixelSize(), font.bold()};
+}
+
+QString describe(const QWidget *w) {
+    return QStringLiteral("%1 (%2)").arg(w->objectName(),
+                                         QString::fromLatin1(w->metaObject()->className()));
+}
+
+// Room the style leaves for the text of a drop-down list.
+QRect listTextRect(const QComboBox *list) {
+    if (list->isEditable())
+        return list->lineEdit()->contentsRect();
+    QStyleOptionComboBox option;
+    option.initFrom(list);
+    option.editable = false;
+    option.frame = true;
+    option.currentText = list->currentText();
+    option.subControls = QStyle::SC_All;
+    return list->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField,
+                                         list);
+}
+} // namespace
+
+class TestThemeLook : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        qApp->setStyleSheet(QString());
+        SetMessageHandler([](const MessageRequest &request) {
+            qWarning("unexpected message: %s", qPrintable(request.text));
+            return MsgResult::Ok;
+        });
+    }
+
+    void cleanup() { SetMessageHandler({}); }
+
+    void sheetLeavesFontsToTheWindow() {
+        QVERIFY(ApplyTheme(*qApp, QStringLiteral("Emerald Light Slate")));
+        const QRegularExpression fontSetting(QStringLiteral("font-size|font-family|\\bfont\\s*:"));
+        QVERIFY(!qApp->styleSheet().contains(fontSetting));
+    }
+
+    void sheetPicturesAreCarried() {
+        QVERIFY(ApplyTheme(*qApp, QStringLiteral("Emerald Light Slate")));
+        const QRegularExpression url(QStringLiteral("url\\(([^)]+)\\)"));
+        int pictures = 0;
+        for (const QRegularExpressionMatch &m : url.globalMatch(qApp->styleSheet())) {
+            const QString path = m.captured(1);
+            QVERIFY2(!QImage(path).isNull(), qPrintable(path));
+            ++pictures;
+        }
+        QVERIFY(pictures > 0);
+    }
+
+    void fontsTheWindowSetsStay() {
+        TMainForm form;
+        QHash<QWidget *, FontSeen> before;
+        for (QWidget *w : form.findChildren<QWidget *>())
+            if (w->testAttribute(Qt::WA_SetFont))
+                before.insert(w, seen(w->font()));
+        QVERIFY(before.size() > 50);
+
+        QVERIFY(ApplyTheme(*qApp, QStringLiteral("Emerald Light Slate")));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            QVERIFY2(seen(it.key()->font()) == it.value(), qPrintable(describe(it.key())));
+    }
+
+    void textsFitTheirControls() {
+        QVERIFY(ApplyTheme(*qApp, QStringLiteral("Emerald Light Slate")));
+        TMainForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+        for (int page = 0; page < form.pctrlProfile->count(); ++page) {
+            form.pctrlProfile->setCurrentIndex(page);
+            const QTabBar *tabs = form.pctrlProfile->tabBar();
+            const QFontMetrics tabMetrics(tabs->font());
+            QVERIFY2(tabs->tabRect(page).height() >= tabMetrics.height() &&
+                         tabs->tabRect(page).width() >
+                             tabMetrics.horizontalAdvance(tabs->tabText(page)),
+                     qPrintable(tabs->tabText(page)));
+        }
+        QVERIFY(form.pctrlProfile->tabBar()->geometry().right() < form.pctrlProfile->width());
+
+        int checked = 0;
+        for (QComboBox *list : form.findChildren<QComboBox *>()) {
+            const QRect room = listTextRect(list);
+            QVERIFY2(room.height() >= list->fontMetrics().height(), qPrintable(describe(list)));
+            ++checked;
+        }
+        for (QAbstractSpinBox *field : form.findChildren<QAbstractSpinBox *>()) {
+            const QLineEdit *edit = field->findChild<QLineEdit *>();
+            QVERIFY2(edit && edit->contentsRect().height() >= field->fontMetrics().height(),
+                     qPrintable(describe(field)));
+            // Room for three digits beside the up and down buttons.
+            QVERIFY2(edit->contentsRect().width() >
+                         field->fontMetrics().horizontalAdvance(QStringLiteral("255")),
+                     qPrintable(describe(field)));
+            ++checked;
+        }
+        for (QPushButton *button : form.findChildren<QPushButton *>()) {
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.text = button->text();
+            const QRect room =
+                button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+            const QFontMetrics metrics(button->font());
+            QVERIFY2(room.height() >= metrics.height() &&
+                         room.width() >= metrics.horizontalAdvance(button->text()),
+                     qPrintable(describe(button)));
+            ++checked;
+        }
+        QVERIFY(checked > 40);
+    }
+};
+
+QTEST_MAIN(TestThemeLook)
+#include "tst_ThemeLook.moc"

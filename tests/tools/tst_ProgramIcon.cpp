@@ -1,0 +1,124 @@
+// The program icon: the committed pictures are renders of the current drawings
+// (run the target update-icons after changing a drawing), the Windows icon file
+// holds all eight sizes, and the program carries them under ":/icons/".
+#include "tools/make-icons/IconSet.h"
+
+#include <QImageReader>
+#include <QTest>
+#include <QtEndian>
+
+namespace {
+const QString Resources = QStringLiteral(RESOURCES_DIR);
+
+QString committed(int pixels) {
+    return Resources + QStringLiteral("/icons/") + ProgramIconFileName(pixels);
+}
+
+// Renders may differ by a shade at the edges between machines; a changed
+// drawing differs by far more.
+bool samePicture(const QImage &a, const QImage &b, QString &why) {
+    if (a.size() != b.size()) {
+        why = QStringLiteral("size %1x%2, expected %3x%4")
+                  .arg(a.width())
+                  .arg(a.height())
+                  .arg(b.width())
+                  .arg(b.height());
+        return false;
+    }
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32);
+    qint64 total = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto *p = reinterpret_cast<const QRgb *>(x.constScanLine(row));
+        const auto *q = reinterpret_cast<const QRgb *>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col) {
+            const int d = qMax(
+                qMax(qAbs(qRed(p[col]) - qRed(q[col])), qAbs(qGreen(p[col]) - qGreen(q[col]))),
+                qMax(qAbs(qBlue(p[col]) - qBlue(q[col])), qAbs(qAlpha(p[col]) - qAlpha(q[col]))));
+            if (d > 64) {
+                why = QStringLiteral("pixel %1,%2 differs by %3").arg(col).arg(row).arg(d);
+                return false;
+            }
+            total += d;
+        }
+    }
+    const double mean = double(total) / (x.width() * x.height());
+    why = QStringLiteral("mean difference %1").arg(mean);
+    return mean < 1.0;
+}
+} // namespace
+
+class TestProgramIcon : public QObject {
+    Q_OBJECT
+
+private slots:
+    void rendersMatchTheirDrawings_data() {
+        QTest::addColumn<int>("pixels");
+        QTest::addColumn<QString>("drawing");
+        for (const IconSize &size : ProgramIconSizes())
+            QTest::newRow(qPrintable(ProgramIconFileName(size.pixels)))
+                << size.pixels << Resources + QStringLiteral("/images/") + size.source;
+    }
+
+    void rendersMatchTheirDrawings() {
+        QFETCH(int, pixels);
+        QFETCH(QString, drawing);
+        const QImage render = RenderIcon(drawing, pixels);
+        QVERIFY(!render.isNull());
+        const QImage picture(committed(pixels));
+        QVERIFY(picture.hasAlphaChannel());
+        QVERIFY(qAlpha(picture.pixel(0, 0)) < 32); // the rounded corner lets the desktop show
+        QString why;
+        QVERIFY2(samePicture(picture, render, why), qPrintable(why));
+        // The program carries the same picture.
+        QVERIFY2(samePicture(QImage(QStringLiteral(":/icons/") + ProgramIconFileName(pixels)),
+                             picture, why),
+                 qPrintable(why));
+    }
+
+    void windowsIconHoldsEverySize() {
+        QImageReader ico(Resources + QStringLiteral("/windows/Tamsel_QuorvelConfigTool.ico"),
+                         "ico");
+        QCOMPARE(ico.imageCount(), int(ProgramIconSizes().size()));
+        for (int i = 0; i < ico.imageCount(); ++i) {
+            QVERIFY(ico.jumpToImage(i));
+            const QImage image = ico.read();
+            const int pixels = ProgramIconSizes()[i].pixels;
+            QVERIFY2(!image.isNull(), qPrintable(ico.errorString()));
+            QString why;
+            QVERIFY2(samePicture(image, QImage(committed(pixels)), why),
+                     qPrintable(QStringLiteral("%1 px: %2").arg(pixels).arg(why)));
+        }
+    }
+
+    void icoFileLayout() {
+        // Two pictures, one bitmap and one PNG: the directory points at both and
+        // the bitmap carries a mask bit for each fully transparent pixel.
+        QImage small(16, 16, QImage::Format_ARGB32);
+        small.fill(Qt::transparent);
+        small.setPixel(3, 0, qRgba(5, 150, 105, 255));
+        QImage large(256, 256, QImage::Format_ARGB32);
+        large.fill(qRgba(5, 150, 105, 255));
+        const QByteArray ico = IcoFile({small, large});
+
+        auto u16 = [&ico](int at) { return qFromLittleEndian<quint16>(ico.constData() + at); };
+        auto u32 = [&ico](int at) { return qFromLittleEndian<quint32>(ico.constData() + at); };
+        QCOMPARE(u16(2), quint16(1));
+        QCOMPARE(u16(4), quint16(2));
+        QCOMPARE(quint8(ico[6]), quint8(16));
+        QCOMPARE(quint8(ico[6 + 16]), quint8(0)); // 256 is written as 0
+        const quint32 bitmapAt = u32(6 + 12), pngAt = u32(6 + 16 + 12);
+        QCOMPARE(bitmapAt, quint32(6 + 2 * 16));
+        QCOMPARE(pngAt, bitmapAt + u32(6 + 8));
+        QCOMPARE(quint32(ico.size()), pngAt + u32(6 + 16 + 8));
+        QVERIFY(ico.mid(pngAt, 8) == QByteArray("\x89PNG\r\n\x1a\n", 8));
+        QCOMPARE(u32(bitmapAt + 8), quint32(32)); // twice the height: colours and mask
+        // The top row is the last of the mask rows; its 4th pixel is opaque.
+        const int topMaskRow = int(bitmapAt) + 40 + 16 * 16 * 4 + 15 * 4;
+        QCOMPARE(quint8(ico[topMaskRow]), quint8(0xEF));
+        QCOMPARE(quint8(ico[topMaskRow + 1]), quint8(0xFF));
+    }
+};
+
+QTEST_MAIN(TestProgramIcon)
+#include "tst_ProgramIcon.moc"
