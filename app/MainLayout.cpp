@@ -21,12 +21,6 @@
 #include <QTabWidget>
 #include <QTimer>
 
-// The pictures and the theme live in the library's resources, which a static
-// library only links in when asked for.
-static void initResources() {
-    Q_INIT_RESOURCE(resources);
-}
-
 namespace {
 constexpr int ClientWidth = 678;
 constexpr int ClientHeight = 586;
@@ -53,6 +47,9 @@ TNumberField *number(QWidget *parent, const QString &name, int x, int y, int wid
                      int hi) {
     auto *f = new TNumberField(parent);
     f->setObjectName(name);
+    // Fields carry their font themselves: a style sheet resets inherited fonts
+    // of controls on the pages of a tab widget.
+    f->setFont(UiFont(11));
     f->setGeometry(x, y, width, NumberHeight);
     f->setRange(lo, hi);
     f->setValue(1);
@@ -62,6 +59,7 @@ TNumberField *number(QWidget *parent, const QString &name, int x, int y, int wid
 TFixedList *list(QWidget *parent, const char *name, int x, int y, int width,
                  const QStringList &items, int selected) {
     auto *l = make<TFixedList>(parent, name);
+    l->setFont(UiFont(11));
     l->setGeometry(x, y, width, ListHeight);
     l->addItems(items);
     l->setCurrentIndex(selected);
@@ -91,7 +89,6 @@ QStringList byDisplay(const QStringList &rest) {
 } // namespace
 
 TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
-    initResources();
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(ApplicationTitle());
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -139,6 +136,7 @@ void TMainForm::buildBasicPage() {
     QWidget *page = tabGeneral;
     label(page, "lbBasLowBatProt", QStringLiteral("Low Battery Protection [V]:"), 12, 16);
     cbbBasLowBat = make<TLowBatteryBox>(page, "cbbBasLowBat");
+    cbbBasLowBat->setFont(UiFont(11));
     cbbBasLowBat->setGeometry(147, 12, 100, ListHeight);
     cbbBasLowBat->setItems(numbers(18, 55));
     cbbBasLowBat->setText(QString());

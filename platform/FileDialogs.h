@@ -19,6 +19,7 @@ public:
     QString DefaultExt;
     QString InitialDir;
     QString FileName;
+    // Runs inside the dialog's event handling: it must not throw.
     std::function<void(TFileDialog &Sender, bool &CanClose)> OnCanClose;
 
     // Shows the dialog modally; true when a name was confirmed and accepted.

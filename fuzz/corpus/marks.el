@@ -1,0 +1,4 @@
+﻿[Pedal Assist]
+PT=9
+PT=1
+[Basic

@@ -1,0 +1,174 @@
+#include "platform/IniFile.h"
+
+#include "platform/Exceptions.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <optional>
+
+namespace {
+// The longest value text a read gives back.
+constexpr qsizetype MaxValueLength = 2047;
+// Notepad puts this mark before the first line of a UTF-8 file.
+constexpr QByteArrayView Utf8Bom("\xEF\xBB\xBF");
+constexpr QByteArrayView LineEnd("\r\n");
+
+// A CR counts as a blank, so that stray ones at the end of a line do no harm.
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
+QByteArrayView trimmed(QByteArrayView v) {
+    while (!v.isEmpty() && isBlank(v.front()))
+        v = v.sliced(1);
+    while (!v.isEmpty() && isBlank(v.back()))
+        v.chop(1);
+    return v;
+}
+
+char asciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+bool sameName(QByteArrayView a, QByteArrayView b) {
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (asciiLower(a[i]) != asciiLower(b[i]))
+            return false;
+    return true;
+}
+
+struct Line {
+    qsizetype begin; // first byte of the line
+    qsizetype end;   // end of its text: before the LF and a CR in front of it
+    qsizetype next;  // first byte of the following line
+    bool terminated; // ends with an LF
+};
+
+// The line that begins at pos.
+Line lineAt(const QByteArray &content, qsizetype pos) {
+    const qsizetype lf = content.indexOf('\n', pos);
+    const bool terminated = lf >= 0;
+    const qsizetype next = terminated ? lf + 1 : content.size();
+    qsizetype end = terminated ? lf : content.size();
+    if (end > pos && content[end - 1] == '\r')
+        --end;
+    return {pos, end, next, terminated};
+}
+
+// Where a key stands.
+struct Place {
+    std::optional<Line> header;  // the section's header
+    std::optional<Line> key;     // the key's line
+    std::optional<Line> lastKey; // the section's last key line
+};
+
+Place locate(const QByteArray &content, QByteArrayView section, QByteArrayView key) {
+    Place place;
+    qsizetype pos = content.startsWith(Utf8Bom) ? Utf8Bom.size() : 0;
+    while (pos < content.size()) {
+        const Line line = lineAt(content, pos);
+        pos = line.next;
+        const QByteArrayView text =
+            trimmed(QByteArrayView(content).sliced(line.begin, line.end - line.begin));
+        if (text.startsWith('[')) {
+            if (place.header)
+                break; // the next section begins
+            QByteArrayView name = text.sliced(1);
+            if (const qsizetype close = name.indexOf(']'); close >= 0)
+                name = name.first(close);
+            if (sameName(trimmed(name), section))
+                place.header = line;
+            continue;
+        }
+        if (!place.header || text.startsWith(';') || text.startsWith('#'))
+            continue;
+        const qsizetype eq = text.indexOf('=');
+        if (eq < 0)
+            continue;
+        place.lastKey = line;
+        if (!place.key && sameName(trimmed(text.first(eq)), key))
+            place.key = line;
+    }
+    return place;
+}
+
+// What must come before text appended at the end, so that it starts a line.
+QByteArrayView lineBreakBeforeAppend(const QByteArray &content) {
+    const qsizetype start = content.startsWith(Utf8Bom) ? Utf8Bom.size() : 0;
+    if (content.size() == start || content.endsWith('\n'))
+        return {};
+    return content.endsWith('\r') ? QByteArrayView("\n") : LineEnd;
+}
+} // namespace
+
+TIniFile::TIniFile(QString path) : path_(std::move(path)) {
+    QFile file(path_);
+    if (file.open(QIODevice::ReadOnly)) {
+        content_ = file.readAll();
+        if (file.error() != QFileDevice::NoError) {
+            content_.clear();
+            unreadable_ = true;
+        }
+    } else if (QFileInfo::exists(path_)) {
+        unreadable_ = true;
+    }
+}
+
+TIniFile::TIniFile(QString path, QByteArray content)
+    : path_(std::move(path)), content_(std::move(content)) {}
+
+QString TIniFile::ReadString(const QString &section, const QString &key) const {
+    const Place place = locate(content_, section.toLatin1(), key.toLatin1());
+    if (!place.key)
+        return {};
+    const Line &line = *place.key;
+    const QByteArrayView text = QByteArrayView(content_).sliced(line.begin, line.end - line.begin);
+    const QByteArrayView value = trimmed(text.sliced(text.indexOf('=') + 1));
+    return QString::fromLatin1(value.first(std::min(value.size(), MaxValueLength)));
+}
+
+void TIniFile::WriteString(const QString &section, const QString &key, const QString &value) {
+    const QByteArray keyLine = key.toLatin1() + '=' + value.toLatin1();
+    const Place place = locate(content_, section.toLatin1(), key.toLatin1());
+    if (place.key) {
+        content_.replace(place.key->begin, place.key->end - place.key->begin, keyLine);
+        return;
+    }
+    if (place.header) {
+        const Line &after = place.lastKey ? *place.lastKey : *place.header;
+        if (after.terminated)
+            content_.insert(after.next, keyLine + LineEnd.toByteArray());
+        else
+            content_.append(lineBreakBeforeAppend(content_)).append(keyLine).append(LineEnd);
+        return;
+    }
+    content_.append(lineBreakBeforeAppend(content_));
+    content_.append('[').append(section.toLatin1()).append(']').append(LineEnd);
+    content_.append(keyLine).append(LineEnd);
+}
+
+void TIniFile::UpdateFile() {
+    const auto fail = [this] {
+        throw EIniFileError(QStringLiteral("Unable to write to %1").arg(path_));
+    };
+    if (unreadable_)
+        fail();
+    // A read-only file is the user's protection; moving a new file over it would defeat it.
+    const QFileInfo existing(path_);
+    if (existing.exists() && (!existing.isFile() || !existing.isWritable()))
+        fail();
+    QSaveFile file(path_);
+    // Unbuffered, so that a short write (disk full) shows in the count: a buffered
+    // QSaveFile loses it when flushing and commits a cut file as a success.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        fail();
+    if (file.write(content_) != content_.size()) {
+        file.cancelWriting();
+        fail();
+    }
+    if (!file.commit())
+        fail();
+}

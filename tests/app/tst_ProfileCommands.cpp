@@ -1,0 +1,269 @@
+// Save, Save As and Load of the File menu and the start-up load, on the real
+// window with real files. The dialogs and boxes are answered by the test.
+#include "app/ApplicationTitle.h"
+#include "app/Main.h"
+#include "app/fields/TFixedList.h"
+#include "app/fields/TNumberField.h"
+#include "platform/FileDialogs.h"
+#include "platform/IniFile.h"
+#include "platform/MessageBoxes.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+namespace {
+const QString StartCaption = ApplicationTitle();
+const QString MissingFileCaption = QStringLiteral("File load error");
+
+QString captionFor(const QString &fileName) {
+    return QStringLiteral("Quorvel Configuration Tool - ") + fileName;
+}
+} // namespace
+
+class tst_ProfileCommands : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> dir; // a fresh one for each test
+    std::unique_ptr<TMainForm> form;
+    QList<MessageRequest> messages;
+    QList<MsgResult> answers;
+    // What the next dialog confirms; nothing for Cancel.
+    std::optional<QString> confirmed;
+    QList<const TFileDialog *> dialogsShown;
+    QString dialogInitialDir;
+
+    QString path(const QString &name) const { return dir->filePath(name); }
+    QString write(const QString &file, const QByteArray &content) {
+        QFile f(file);
+        if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size())
+            qFatal("cannot write the fixture %s", qPrintable(file));
+        return file;
+    }
+    static QByteArray read(const QString &file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static QString profilesFolder() {
+        return TMainForm::ProgramFolder() + QStringLiteral("Profiles");
+    }
+
+    void saveAs(const QString &name) {
+        confirmed = name;
+        form->mnSaveAsClick();
+    }
+    void load(const QString &name) {
+        confirmed = name;
+        form->mnLoadClick();
+    }
+
+    void expectState(const QString &activeFile, bool saveEnabled, const QString &caption) {
+        QCOMPARE(form->ActiveFile, activeFile);
+        QCOMPARE(form->mnSave->isEnabled(), saveEnabled);
+        QCOMPARE(form->windowTitle(), caption);
+    }
+
+    void expectMissingFileMessage(const QString &file) {
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].caption, MissingFileCaption);
+        QCOMPARE(messages[0].text, QStringLiteral("File \"%1\" not found!").arg(file));
+        QCOMPARE(messages[0].icon, MsgIcon::Error);
+        QCOMPARE(messages[0].buttons, MsgButtons::Ok);
+    }
+
+private slots:
+    void init() {
+        // This test has a program folder of its own; no default profile in it.
+        QDir(profilesFolder()).removeRecursively();
+        dir = std::make_unique<QTemporaryDir>();
+        messages.clear();
+        answers.clear();
+        dialogsShown.clear();
+        SetMessageHandler([this](const MessageRequest &request) {
+            messages << request;
+            if (!answers.isEmpty())
+                return answers.takeFirst();
+            return request.buttons == MsgButtons::YesNo ? MsgResult::Yes : MsgResult::Ok;
+        });
+        SetFileDialogHandler([this](const TFileDialog &dialog) {
+            dialogsShown << &dialog;
+            dialogInitialDir = dialog.InitialDir;
+            return confirmed;
+        });
+        form = std::make_unique<TMainForm>();
+        form->show();
+    }
+    void cleanup() {
+        form.reset();
+        SetMessageHandler({});
+        SetFileDialogHandler({});
+        QDir(profilesFolder()).removeRecursively();
+    }
+
+    void startWithoutDefaultProfile() {
+        QVERIFY(messages.isEmpty());
+        expectState(QString(), false, StartCaption);
+        QCOMPARE(form->speBasCurrLim->value(), 10);
+        QCOMPARE(form->spePASCurrDecay->value(), 8);
+        QCOMPARE(form->cbbBasWheelDiam->currentText(), QStringLiteral("26"));
+    }
+
+    void startWithDefaultProfile() {
+        QVERIFY(QDir().mkpath(profilesFolder()));
+        write(profilesFolder() + QStringLiteral("/DefaultProfile.el"),
+              "[Basic]\r\nLC=40\r\nWD=12\r\n");
+        TMainForm started;
+        started.show();
+        QCOMPARE(started.speBasCurrLim->value(), 40);
+        QCOMPARE(started.cbbBasWheelDiam->currentText(), QStringLiteral("700C"));
+        QCOMPARE(started.ActiveFile, QString());
+        QVERIFY(!started.mnSave->isEnabled());
+        QCOMPARE(started.windowTitle(), StartCaption);
+        QVERIFY(messages.isEmpty());
+    }
+
+    void saveAsName_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("a.el stays") << "a.el"
+                                    << "a.el";
+        QTest::newRow("a.EL gains .el") << "a.EL"
+                                        << "a.EL.el";
+        QTest::newRow("a.el.bak gains .el") << "a.el.bak"
+                                            << "a.el.bak.el";
+        QTest::newRow("only dot in a folder") << "my.dir/a"
+                                              << "my.dir/a.el";
+    }
+    void saveAsName() {
+        QFETCH(QString, name);
+        QFETCH(QString, written);
+        QVERIFY(QDir(dir->path()).mkpath(QStringLiteral("my.dir")));
+        saveAs(path(name));
+
+        QCOMPARE(dialogsShown, QList<const TFileDialog *>{form->SaveFileDialog.get()});
+        QCOMPARE(dialogInitialDir, profilesFolder());
+        QVERIFY(messages.isEmpty());
+        expectState(path(written), true, captionFor(QFileInfo(written).fileName()));
+        QCOMPARE(TIniFile(path(written))
+                     .ReadString(QStringLiteral("Throttle Handle"), QStringLiteral("SC")),
+                 QStringLiteral("10"));
+        if (name != written)
+            QVERIFY(!QFileInfo::exists(path(name)));
+    }
+
+    void saveAsOntoExistingFile_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("Yes") << "bike.el" << true;
+        QTest::newRow("No") << "bike.el" << false;
+        QTest::newRow("existing only once .el is added, No") << "bike" << false;
+    }
+    void saveAsOntoExistingFile() {
+        QFETCH(QString, typed);
+        QFETCH(bool, replace);
+        const QByteArray old = "; my bike\r\n[Basic]\r\nLC=20\r\n";
+        const QString file = write(path(QStringLiteral("bike.el")), old);
+        form->speBasCurrLim->setValue(30);
+        answers << (replace ? MsgResult::Yes : MsgResult::No);
+        saveAs(path(typed));
+
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].caption, QStringLiteral("Question"));
+        QCOMPARE(messages[0].text,
+                 QStringLiteral("File already exists. Do you want to replace it?"));
+        QCOMPARE(messages[0].buttons, MsgButtons::YesNo);
+        QCOMPARE(messages[0].defaultButton, MsgResult::Yes);
+        QCOMPARE(messages[0].icon, MsgIcon::None);
+        if (replace) {
+            expectState(file, true, captionFor(QStringLiteral("bike.el")));
+            QVERIFY(read(file).startsWith("; my bike\r\n[Basic]\r\nLC=30\r\nLBP=10\r\n"));
+        } else {
+            expectState(QString(), false, StartCaption);
+            QCOMPARE(read(file), old);
+        }
+    }
+
+    void saveWritesTheActiveProfile() {
+        const QString file = path(QStringLiteral("a.el"));
+        saveAs(file);
+        form->speBasCurrLim->setValue(30);
+        form->mnSave->trigger(); // Ctrl+S
+        QVERIFY(messages.isEmpty());
+        QCOMPARE(TIniFile(file).ReadString(QStringLiteral("Basic"), QStringLiteral("LC")),
+                 QStringLiteral("30"));
+        expectState(file, true, captionFor(QStringLiteral("a.el")));
+    }
+
+    void saveAfterProfileWasDeleted() {
+        const QString file = path(QStringLiteral("gone.el"));
+        saveAs(file);
+        QVERIFY(QFile::remove(file));
+        form->mnSave->trigger();
+        expectMissingFileMessage(file);
+        QVERIFY(!QFileInfo::exists(file));
+        expectState(file, true, captionFor(QStringLiteral("gone.el")));
+    }
+
+    void saveWithoutActiveProfile() {
+        form->mnSave->setEnabled(true);
+        form->mnSaveClick();
+        QVERIFY(messages.isEmpty());
+        expectState(QString(), false, StartCaption);
+    }
+
+    void loadOfMissingName() {
+        form->speBasCurrLim->setValue(30);
+        const QString file = path(QStringLiteral("typed.el"));
+        load(file);
+        QCOMPARE(dialogsShown, QList<const TFileDialog *>{form->LoadFileDialog.get()});
+        QCOMPARE(dialogInitialDir, profilesFolder());
+        expectMissingFileMessage(file);
+        QCOMPARE(form->speBasCurrLim->value(), 30);
+        expectState(QString(), false, StartCaption);
+    }
+
+    void loadOfAnotherExtension() {
+        const QString file =
+            write(path(QStringLiteral("notes.txt")), "hello\r\n[Basic]\r\nLC=40\r\n");
+        form->speBasAssist0CurrLim->setValue(50);
+        load(file);
+        QVERIFY(messages.isEmpty());
+        expectState(file, true, captionFor(QStringLiteral("notes.txt")));
+        QCOMPARE(form->speBasCurrLim->value(), 40);
+        QCOMPARE(form->speBasAssist0CurrLim->value(), 10); // missing keys give defaults
+
+        // A later Save writes the keys into that file and keeps the rest.
+        form->mnSave->trigger();
+        QVERIFY(read(file).startsWith("hello\r\n[Basic]\r\nLC=40\r\nLBP=10\r\nALC0=10\r\n"));
+        QCOMPARE(TIniFile(file).ReadString(QStringLiteral("Throttle Handle"), QStringLiteral("SC")),
+                 QStringLiteral("10"));
+    }
+
+    void cancelChangesNothing() {
+        confirmed.reset();
+        form->mnSaveAsClick();
+        form->mnLoadClick();
+        QCOMPARE(dialogsShown.size(), 2);
+        QVERIFY(messages.isEmpty());
+        expectState(QString(), false, StartCaption);
+        QVERIFY(QDir(dir->path()).isEmpty());
+    }
+
+    void failingSaveAsShowsTheError() {
+        write(path(QStringLiteral("plain")), "x");
+        const QString file = path(QStringLiteral("plain/a.el"));
+        saveAs(file);
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].text, QStringLiteral("Unable to write to %1.").arg(file));
+        QCOMPARE(messages[0].icon, MsgIcon::Error);
+        // The new path is taken before the save fails; "&Save" and the caption stay.
+        expectState(file, false, StartCaption);
+    }
+};
+
+QTEST_MAIN(tst_ProfileCommands)
+#include "tst_ProfileCommands.moc"

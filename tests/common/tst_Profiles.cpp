@@ -1,0 +1,429 @@
+// SaveProfile and LoadProfile on real files, with the real window's fields.
+#include "app/Main.h"
+#include "app/fields/TFixedList.h"
+#include "app/fields/TLowBatteryBox.h"
+#include "app/fields/TNumberField.h"
+#include "common/CommonFunctions.h"
+#include "platform/Exceptions.h"
+#include "platform/IniFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
+namespace {
+struct KeyRow {
+    const char *section, *key, *field, *defaultShown;
+};
+
+// Each key, the field it holds and what the field shows with the key's default.
+const KeyRow Keys[] = {
+    {"Basic", "LBP", "cbbBasLowBat", "10"},
+    {"Basic", "LC", "speBasCurrLim", "10"},
+    {"Basic", "ALC0", "speBasAssist0CurrLim", "10"},
+    {"Basic", "ALC1", "speBasAssist1CurrLim", "10"},
+    {"Basic", "ALC2", "speBasAssist2CurrLim", "10"},
+    {"Basic", "ALC3", "speBasAssist3CurrLim", "10"},
+    {"Basic", "ALC4", "speBasAssist4CurrLim", "10"},
+    {"Basic", "ALC5", "speBasAssist5CurrLim", "10"},
+    {"Basic", "ALC6", "speBasAssist6CurrLim", "10"},
+    {"Basic", "ALC7", "speBasAssist7CurrLim", "10"},
+    {"Basic", "ALC8", "speBasAssist8CurrLim", "10"},
+    {"Basic", "ALC9", "speBasAssist9CurrLim", "10"},
+    {"Basic", "ALBP0", "speBasAssist0SpdLim", "10"},
+    {"Basic", "ALBP1", "speBasAssist1SpdLim", "10"},
+    {"Basic", "ALBP2", "speBasAssist2SpdLim", "10"},
+    {"Basic", "ALBP3", "speBasAssist3SpdLim", "10"},
+    {"Basic", "ALBP4", "speBasAssist4SpdLim", "10"},
+    {"Basic", "ALBP5", "speBasAssist5SpdLim", "10"},
+    {"Basic", "ALBP6", "speBasAssist6SpdLim", "10"},
+    {"Basic", "ALBP7", "speBasAssist7SpdLim", "10"},
+    {"Basic", "ALBP8", "speBasAssist8SpdLim", "10"},
+    {"Basic", "ALBP9", "speBasAssist9SpdLim", "10"},
+    {"Basic", "WD", "cbbBasWheelDiam", "26"},
+    {"Basic", "SMM", "cbbBasSpdMtrType", "External, Wheel Meter"},
+    {"Basic", "SMS", "speBasSpdMtrSig", "10"},
+    {"Pedal Assist", "PT", "cbbPASPedalSensType", "None"},
+    {"Pedal Assist", "DA", "cbbPASDesigAssist", "By Display's Command"},
+    {"Pedal Assist", "SL", "cbbPASSpdLim", "By Display's Command"},
+    {"Pedal Assist", "SSM", "cbbPASSlowStartMode", "1"},
+    {"Pedal Assist", "WM", "cbbPASWorkMode", "Undeterminated"},
+    {"Pedal Assist", "SC", "spePASStartCurr", "10"},
+    {"Pedal Assist", "SDN", "spePASStartDeg", "10"},
+    {"Pedal Assist", "TS", "spePASStopDelay", "10"},
+    {"Pedal Assist", "CD", "spePASCurrDecay", "8"},
+    {"Pedal Assist", "SD", "spePASStopDecay", "10"},
+    {"Pedal Assist", "KC", "spePASKeepCurr", "10"},
+    {"Throttle Handle", "SV", "speThrStartVolt", "10"},
+    {"Throttle Handle", "EV", "speThrEndVolt", "10"},
+    {"Throttle Handle", "MODE", "cbbThrMode", "Speed"},
+    {"Throttle Handle", "DA", "cbbThrAssistLvl", "By Display's Command"},
+    {"Throttle Handle", "SL", "edThrSpeedLim", "By Display's Command"},
+    {"Throttle Handle", "SC", "speThrStartCurr", "10"},
+};
+
+// What a save of the default content writes into a new file.
+const QByteArray DefaultProfileFile = "[Basic]\r\n"
+                                      "LBP=10\r\nLC=10\r\n"
+                                      "ALC0=10\r\nALC1=10\r\nALC2=10\r\nALC3=10\r\nALC4=10\r\n"
+                                      "ALC5=10\r\nALC6=10\r\nALC7=10\r\nALC8=10\r\nALC9=10\r\n"
+                                      "ALBP0=10\r\nALBP1=10\r\nALBP2=10\r\nALBP3=10\r\nALBP4=10\r\n"
+                                      "ALBP5=10\r\nALBP6=10\r\nALBP7=10\r\nALBP8=10\r\nALBP9=10\r\n"
+                                      "WD=10\r\nSMM=0\r\nSMS=10\r\n"
+                                      "[Pedal Assist]\r\n"
+                                      "PT=0\r\nDA=0\r\nSL=0\r\nSSM=0\r\nWM=0\r\n"
+                                      "SC=10\r\nSDN=10\r\nTS=10\r\nCD=8\r\nSD=10\r\nKC=10\r\n"
+                                      "[Throttle Handle]\r\n"
+                                      "SV=10\r\nEV=10\r\nMODE=0\r\nDA=0\r\nSL=0\r\nSC=10\r\n";
+
+QString shownText(const QWidget *field) {
+    if (const auto *n = qobject_cast<const TNumberField *>(field))
+        return n->text();
+    if (const auto *l = qobject_cast<const TFixedList *>(field))
+        return l->currentText();
+    if (const auto *b = qobject_cast<const TLowBatteryBox *>(field))
+        return b->text();
+    return QStringLiteral("<no field>");
+}
+
+#ifdef Q_OS_UNIX
+// Lets no file grow beyond a few bytes while it lives, like a disk that is full;
+// unlike permissions this stops root too.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved_;
+        small.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+
+private:
+    rlimit saved_{};
+    void (*previous_)(int) = nullptr;
+};
+#endif
+} // namespace
+
+class tst_Profiles : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir;
+    std::unique_ptr<TMainForm> form;
+
+    QString path(const QString &name) const { return dir.filePath(name); }
+    QString write(const QString &name, const QByteArray &content) {
+        QFile f(path(name));
+        if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size())
+            qFatal("cannot write the fixture %s", qPrintable(name));
+        return path(name);
+    }
+    static QByteArray read(const QString &file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QWidget *field(const char *name) const {
+        return form->findChild<QWidget *>(QLatin1String(name));
+    }
+    QString shown(const char *name) const { return shownText(field(name)); }
+
+    // Moves every field away from what a default would give it.
+    void disturbFields() {
+        for (TNumberField *f : form->findChildren<TNumberField *>())
+            f->setValue(f->minimum());
+        for (TFixedList *l : form->findChildren<TFixedList *>())
+            l->setCurrentIndex(l->count() - 1);
+        form->cbbBasLowBat->setText(QStringLiteral("55"));
+    }
+
+    // Every field shows its default, except those named in changed.
+    void expectDefaults(const QHash<QString, QString> &changed = {}) {
+        for (const KeyRow &row : Keys) {
+            const QString name = QLatin1String(row.field);
+            const QString expected = changed.value(name, QLatin1String(row.defaultShown));
+            if (shown(row.field) != expected)
+                QFAIL(qPrintable(QStringLiteral("%1 shows \"%2\", expected \"%3\"")
+                                     .arg(name, shown(row.field), expected)));
+        }
+    }
+
+private slots:
+    void init() {
+        form = std::make_unique<TMainForm>();
+        form->FormShow(); // builds the wheel and speed-meter lists
+    }
+    void cleanup() { form.reset(); }
+
+    void missingFileGivesEveryDefault() {
+        disturbFields();
+        LoadProfile(*form, path(QStringLiteral("missing.el")));
+        expectDefaults();
+    }
+
+    void fileWithOnlyCurrentLimit() {
+        disturbFields();
+        LoadProfile(*form, write(QStringLiteral("lc.el"), "[Basic]\r\nLC=40\r\n"));
+        expectDefaults({{QStringLiteral("speBasCurrLim"), QStringLiteral("40")}});
+    }
+
+    // The low-battery number shows the parsed number unchanged.
+    void numberText_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("0x1A") << QByteArray("0x1A") << "26";
+        QTest::newRow("0X1a") << QByteArray("0X1a") << "26";
+        QTest::newRow("$1a") << QByteArray("$1a") << "26";
+        QTest::newRow("x1A") << QByteArray("x1A") << "26";
+        QTest::newRow("blanks around") << QByteArray("  12  ") << "12";
+        QTest::newRow("+7") << QByteArray("+7") << "7";
+        QTest::newRow("12abc") << QByteArray("12abc") << "10";
+        QTest::newRow("1.5") << QByteArray("1.5") << "10";
+        QTest::newRow("empty") << QByteArray("") << "10";
+        QTest::newRow("lone minus") << QByteArray("-") << "10";
+        QTest::newRow("2147483647") << QByteArray("2147483647") << "2147483647";
+        QTest::newRow("2147483648") << QByteArray("2147483648") << "10";
+        QTest::newRow("$FFFFFFFF") << QByteArray("$FFFFFFFF") << "-1";
+        QTest::newRow("-$10") << QByteArray("-$10") << "-16";
+        QTest::newRow("036") << QByteArray("036") << "36";
+    }
+    void numberText() {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, shown);
+        LoadProfile(*form, write(QStringLiteral("n.el"), "[Basic]\r\nLBP=" + text + "\r\n"));
+        QCOMPARE(form->cbbBasLowBat->text(), shown);
+    }
+
+    void valueLimitedByField_data() {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("LC=300") << QByteArray("LC=300") << "speBasCurrLim"
+                                << "255";
+        QTest::newRow("ALC3=-5") << QByteArray("ALC3=-5") << "speBasAssist3CurrLim"
+                                 << "0";
+        QTest::newRow("SMS=$FFFFFFFF") << QByteArray("SMS=$FFFFFFFF") << "speBasSpdMtrSig"
+                                       << "1";
+    }
+    void valueLimitedByField() {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, field);
+        QFETCH(QString, shown);
+        LoadProfile(*form, write(QStringLiteral("r.el"), "[Basic]\r\n" + line + "\r\n"));
+        QCOMPARE(shownText(form->findChild<QWidget *>(field)), shown);
+    }
+
+    void positionNamingNoItem() {
+        const QString file = write(QStringLiteral("pt.el"), "[Pedal Assist]\r\nPT=9\r\n");
+        LoadProfile(*form, file);
+        QCOMPARE(form->cbbPASPedalSensType->currentIndex(), -1);
+        QCOMPARE(form->cbbPASPedalSensType->currentText(), QString());
+        SaveProfile(*form, file);
+        QCOMPARE(TIniFile(file).ReadString(QStringLiteral("Pedal Assist"), QStringLiteral("PT")),
+                 QStringLiteral("-1"));
+    }
+
+    void lowBatteryNumberBesideItems_data() {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("LBP=99, held by no item") << QByteArray("99") << "99";
+        QTest::newRow("LBP=abc") << QByteArray("abc") << "10";
+    }
+    void lowBatteryNumberBesideItems() {
+        QFETCH(QByteArray, value);
+        QFETCH(QString, shown);
+        const QStringList items = form->cbbBasLowBat->items();
+        LoadProfile(*form, write(QStringLiteral("lbp.el"), "[Basic]\r\nLBP=" + value + "\r\n"));
+        QCOMPARE(form->cbbBasLowBat->text(), shown);
+        QCOMPARE(form->cbbBasLowBat->currentIndex(), -1);
+        QCOMPARE(form->cbbBasLowBat->items(), items); // neither the items nor the range rule
+    }
+
+    void sameKeyNamesInTwoSections() {
+        LoadProfile(*form, write(QStringLiteral("two.el"),
+                                 "[Pedal Assist]\r\nDA=3\r\nSL=4\r\nSC=15\r\n"
+                                 "[Throttle Handle]\r\nDA=5\r\nSL=6\r\nSC=70\r\n"));
+        QCOMPARE(form->cbbPASDesigAssist->currentIndex(), 3);
+        QCOMPARE(form->cbbPASSpdLim->currentIndex(), 4);
+        QCOMPARE(form->spePASStartCurr->value(), 15);
+        QCOMPARE(form->cbbThrAssistLvl->currentIndex(), 5);
+        QCOMPARE(form->edThrSpeedLim->currentIndex(), 6);
+        QCOMPARE(form->speThrStartCurr->value(), 70);
+
+        // Changing one section's key leaves the other's alone.
+        const QString file = path(QStringLiteral("two.el"));
+        form->cbbThrAssistLvl->setCurrentIndex(9);
+        SaveProfile(*form, file);
+        QCOMPARE(TIniFile(file).ReadString(QStringLiteral("Throttle Handle"), QStringLiteral("DA")),
+                 QStringLiteral("9"));
+        QCOMPARE(TIniFile(file).ReadString(QStringLiteral("Pedal Assist"), QStringLiteral("DA")),
+                 QStringLiteral("3"));
+    }
+
+    void namesInOtherLetterCase() {
+        disturbFields();
+        LoadProfile(*form, write(QStringLiteral("case.el"), "[basic]\r\nlc=40\r\n[PEDAL ASSIST]\r\n"
+                                                            "Kc=33\r\n"));
+        expectDefaults({{QStringLiteral("speBasCurrLim"), QStringLiteral("40")},
+                        {QStringLiteral("spePASKeepCurr"), QStringLiteral("33")}});
+    }
+
+    void newFileHasSectionsAndKeysInOrder() {
+        LoadProfile(*form, path(QStringLiteral("missing.el")));
+        const QString file = path(QStringLiteral("new.el"));
+        SaveProfile(*form, file);
+        QCOMPARE(read(file), DefaultProfileFile);
+    }
+
+    void saveThenLoadRestoresTheContent() {
+        form->cbbBasLowBat->setText(QStringLiteral("036"));
+        form->speBasCurrLim->setValue(25);
+        form->speBasAssist9SpdLim->setValue(0);
+        form->cbbBasWheelDiam->setCurrentIndex(12);
+        form->edThrSpeedLim->setCurrentIndex(-1);
+        form->spePASCurrDecay->setValue(3);
+        form->cbbPASWorkMode->setCurrentIndex(71);
+        QHash<QString, QString> saved;
+        for (const KeyRow &row : Keys)
+            saved.insert(QLatin1String(row.field), shown(row.field));
+        saved[QStringLiteral("cbbBasLowBat")] = QStringLiteral("36");
+
+        const QString file = path(QStringLiteral("round.el"));
+        SaveProfile(*form, file);
+        disturbFields();
+        LoadProfile(*form, file);
+        expectDefaults(saved); // every field as saved
+    }
+
+    void saveKeepsForeignContent() {
+        // A saved profile that someone annotated by hand.
+        const QString file = path(QStringLiteral("annotated.el"));
+        SaveProfile(*form, file);
+        QByteArray annotated = read(file);
+        annotated.prepend("; Cargo bike, 48 V\r\n[Workshop]\r\nOwner=Kim\r\n\r\n");
+        annotated.replace("LC=10\r\n", "LC=10\r\nNote=checked 2024\r\n; next: the levels\r\n");
+        annotated.replace("[Throttle Handle]\r\n", "\n[Throttle Handle]   ; thumb\r\n");
+        annotated.append("\r\n[Extra]\r\nSC=3");
+        write(QStringLiteral("annotated.el"), annotated);
+
+        form->speBasCurrLim->setValue(30);
+        form->speThrStartCurr->setValue(55);
+        SaveProfile(*form, file);
+        QByteArray expected = annotated;
+        expected.replace("LC=10\r\n", "LC=30\r\n");
+        // The throttle's SC, not the Pedal Assist one nor the foreign section's.
+        expected.replace("SC=10\r\n\r\n[Extra]", "SC=55\r\n\r\n[Extra]");
+        QCOMPARE(read(file), expected);
+
+        SaveProfile(*form, file);
+        QCOMPARE(read(file), expected); // saving the same content again changes nothing
+    }
+
+    void saveIntoFileWithoutProfileSections() {
+        const QByteArray foreign = "; just notes\r\n[Workshop]\r\nOwner=Kim\r\n";
+        const QString file = write(QStringLiteral("notes.txt"), foreign);
+        LoadProfile(*form, path(QStringLiteral("missing.el")));
+        SaveProfile(*form, file);
+        QCOMPARE(read(file), foreign + DefaultProfileFile);
+    }
+
+    void lowBatteryTextNoNumber_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("empty, existing file") << QString() << true;
+        QTest::newRow("empty, no file") << QString() << false;
+        QTest::newRow("trailing blank, existing file") << QStringLiteral("42 ") << true;
+    }
+    void lowBatteryTextNoNumber() {
+        QFETCH(QString, text);
+        QFETCH(bool, existing);
+        const QByteArray old = "[Basic]\r\nLBP=42\r\nLC=20\r\n";
+        const QString file = path(QStringLiteral("lbp-error.el"));
+        QFile::remove(file);
+        if (existing)
+            write(QStringLiteral("lbp-error.el"), old);
+        form->cbbBasLowBat->setText(text);
+        form->speBasCurrLim->setValue(30);
+        try {
+            SaveProfile(*form, file);
+            QFAIL("the save reported success");
+        } catch (const EConvertError &e) {
+            QCOMPARE(e.message(), QStringLiteral("'%1' is not a valid integer value").arg(text));
+        }
+        QCOMPARE(QFileInfo::exists(file), existing);
+        if (existing)
+            QCOMPARE(read(file), old);
+    }
+
+    void failedSaveKeepsTheOldProfile() {
+        // The profile of a bike, saved earlier.
+        const QString file = path(QStringLiteral("bike.el"));
+        SaveProfile(*form, file);
+        const QByteArray old = read(file);
+
+        form->speBasCurrLim->setValue(30);
+        try {
+#ifdef Q_OS_UNIX
+            // The disk fills up halfway through the new content.
+            const FileSizeLimit full(256);
+#else
+            QSKIP("needs a file size limit");
+#endif
+            SaveProfile(*form, file);
+            QFAIL("the save reported success");
+        } catch (const EIniFileError &e) {
+            QCOMPARE(e.message(), QStringLiteral("Unable to write to ") + file);
+        }
+        QCOMPARE(read(file), old);
+        QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("bike*")}, QDir::Files),
+                 QStringList{QStringLiteral("bike.el")});
+    }
+
+    void saveIntoMissingFolderCreatesNothing() {
+        write(QStringLiteral("plain"), "x");
+        const QString file = path(QStringLiteral("plain/a.el"));
+        QVERIFY_THROWS_EXCEPTION(EIniFileError, SaveProfile(*form, file));
+        QCOMPARE(read(path(QStringLiteral("plain"))), QByteArray("x"));
+    }
+
+    // The profile that the build places beside the program.
+    void shippedDefaultProfile() {
+        const QString shipped = QStringLiteral(QUORVEL_DEFAULT_PROFILE);
+        const TIniFile ini(shipped);
+        disturbFields();
+        LoadProfile(*form, shipped);
+        for (const KeyRow &row : Keys) {
+            const QString stored =
+                ini.ReadString(QLatin1String(row.section), QLatin1String(row.key));
+            QWidget *w = field(row.field);
+            const QString actual =
+                qobject_cast<TFixedList *>(w)
+                    ? QString::number(qobject_cast<TFixedList *>(w)->currentIndex())
+                    : shownText(w);
+            // Every value is within its field's range and names an item.
+            if (actual != stored || actual == QLatin1String("-1"))
+                QFAIL(qPrintable(QStringLiteral("%1=%2 shows as %3").arg(row.key, stored, actual)));
+        }
+        QVERIFY(form->cbbBasLowBat->indexOfText(form->cbbBasLowBat->text()) >= 0);
+
+        // It is in the very form a save writes.
+        const QString copy = path(QStringLiteral("copy.el"));
+        SaveProfile(*form, copy);
+        QCOMPARE(read(copy), read(shipped));
+    }
+};
+
+QTEST_MAIN(tst_Profiles)
+#include "tst_Profiles.moc"
