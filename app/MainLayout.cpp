@@ -16,6 +16,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -137,6 +138,7 @@ void TMainForm::buildBasicPage() {
     label(page, "lbBasLowBatProt", QStringLiteral("Low Battery Protection [V]:"), 12, 16);
     cbbBasLowBat = make<TLowBatteryBox>(page, "cbbBasLowBat");
     cbbBasLowBat->setFont(UiFont(11));
+    cbbBasLowBat->lineEdit()->setFont(UiFont(11));
     cbbBasLowBat->setGeometry(147, 12, 100, ListHeight);
     cbbBasLowBat->setItems(numbers(18, 55));
     cbbBasLowBat->setText(QString());

@@ -14,7 +14,7 @@ std::unique_ptr<TMainForm> StartProgram(TApplication &app) {
     QApplication::setApplicationName(ApplicationTitle());
     QIcon icon;
     for (int size : {16, 20, 24, 32, 40, 48, 64, 256})
-        icon.addFile(QStringLiteral(":/icons/program-%1.png").arg(size));
+        icon.addFile(QStringLiteral(":/icons/program-%1.png").arg(size), QSize(size, size));
     QApplication::setWindowIcon(icon);
     QGuiApplication::setDesktopFileName(QStringLiteral("tamsel-quorvel-config-tool"));
 

@@ -2,6 +2,7 @@
 #include "app/Main.h"
 #include "app/ProgramStart.h"
 #include "app/TApplication.h"
+#include "common/CommonFunctions.h"
 
 #include <QCommandLineParser>
 
@@ -16,7 +17,14 @@ void readCommandLine(int argc, char *argv[]) {
         QStringLiteral("Configures the controller of a mid-drive motor through a serial adapter."));
     parser.addHelpOption();
     parser.addVersionOption();
+    const QCommandLineOption port(
+        QStringLiteral("port"),
+        QStringLiteral("Lists DEVICE first among the serial ports (repeatable), for an adapter "
+                       "with an unusual name or a simulated controller."),
+        QStringLiteral("DEVICE"));
+    parser.addOption(port);
     parser.process(app);
+    SetCommandLinePorts(parser.values(port));
 }
 } // namespace
 

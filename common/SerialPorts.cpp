@@ -8,12 +8,21 @@ QStringList &CommandLinePorts() {
     static QStringList ports;
     return ports;
 }
+
+std::function<QStringList()> &PortSource() {
+    static std::function<QStringList()> source;
+    return source;
+}
 } // namespace
 
 void SetCommandLinePorts(const QStringList &ports) {
     CommandLinePorts() = ports;
 }
 
+void SetSystemSerialPortSource(std::function<QStringList()> source) {
+    PortSource() = std::move(source);
+}
+
 QStringList GetSerialPorts() {
-    return CommandLinePorts() + SystemSerialPorts();
+    return CommandLinePorts() + (PortSource() ? PortSource()() : SystemSerialPorts());
 }

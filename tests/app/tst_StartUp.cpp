@@ -1,0 +1,262 @@
+// The window from its first showing on: the start-up steps, a port list that
+// fails, the enabling rules of the link, shortcuts, help, the logo and exit.
+#include "app/Main.h"
+#include "app/TClickableImage.h"
+#include "app/fields/TDisplayField.h"
+#include "app/fields/TFixedList.h"
+#include "app/fields/TLowBatteryBox.h"
+#include "app/fields/TNumberField.h"
+#include "common/CommonFunctions.h"
+#include "common/SystemSerialPorts.h"
+#include "platform/Exceptions.h"
+#include "platform/FileDialogs.h"
+#include "platform/MessageBoxes.h"
+#include "platform/Shell.h"
+#include "platform/TComm.h"
+#include "support/ControllerSim.h"
+
+#include <QAction>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+// Enabled states: Connect, Disconnect, the eight block buttons (all alike or "mixed").
+struct LinkState {
+    bool connect, disconnect;
+    QString blocks;
+    bool operator==(const LinkState &) const = default;
+};
+
+char *toString(const LinkState &s) {
+    return qstrdup(qPrintable(QStringLiteral("connect %1, disconnect %2, blocks %3")
+                                  .arg(s.connect)
+                                  .arg(s.disconnect)
+                                  .arg(s.blocks)));
+}
+
+LinkState linkState(const TMainForm &f) {
+    int enabled = 0;
+    for (QPushButton *b : f.blockButtons())
+        enabled += b->isEnabled();
+    const QString blocks = enabled == 8   ? QStringLiteral("enabled")
+                           : enabled == 0 ? QStringLiteral("disabled")
+                                          : QStringLiteral("mixed");
+    return {f.btnPortConnect->isEnabled(), f.btnPortDisconnect->isEnabled(), blocks};
+}
+
+const LinkState Idle{true, false, QStringLiteral("disabled")};
+const LinkState Waiting{false, true, QStringLiteral("disabled")};
+const LinkState Connected{false, true, QStringLiteral("enabled")};
+} // namespace
+
+class TestStartUp : public QObject {
+    Q_OBJECT
+
+    QList<MessageRequest> messages;
+    QStringList opened;
+    int dialogs = 0;
+
+    std::unique_ptr<TMainForm> showForm() {
+        auto form = std::make_unique<TMainForm>();
+        form->show();
+        QApplication::setActiveWindow(form.get());
+        return form;
+    }
+
+private slots:
+    void initTestCase() {
+        QCoreApplication::setApplicationName(QStringLiteral("Tamsel - Quorvel Configuration Tool"));
+    }
+    void init() {
+        messages.clear();
+        opened.clear();
+        dialogs = 0;
+        SetMessageHandler([this](const MessageRequest &r) {
+            messages << r;
+            return MsgResult::Ok;
+        });
+        SetShellHandler([this](const QString &target) { opened << target; });
+        SetFileDialogHandler([this](const TFileDialog &) -> std::optional<QString> {
+            ++dialogs;
+            return std::nullopt;
+        });
+        SetSystemSerialPortSource([] {
+            return QStringList{QStringLiteral("/dev/ttyS9"), QStringLiteral("/dev/ttyUSB3")};
+        });
+    }
+    void cleanup() {
+        SetMessageHandler({});
+        SetShellHandler({});
+        SetFileDialogHandler({});
+        SetSystemSerialPortSource({});
+        SetCommandLinePorts({});
+    }
+
+    void startState() {
+        SetCommandLinePorts({QStringLiteral("/dev/ttyGIVEN")});
+        auto form = showForm();
+        QCOMPARE(form->cbbPort->count(), 3);
+        QCOMPARE(form->cbbPort->itemText(0), QStringLiteral("/dev/ttyGIVEN"));
+        QCOMPARE(form->cbbPort->itemText(2), QStringLiteral("/dev/ttyUSB3"));
+        QCOMPARE(form->cbbPort->currentIndex(), 0);
+        QCOMPARE(linkState(*form), Idle);
+        QCOMPARE(form->pctrlProfile->currentIndex(), 0);
+        QCOMPARE(form->cbbBasWheelDiam->count(), 16);
+        QCOMPARE(form->cbbBasSpdMtrType->count(), 3);
+        QCOMPARE(form->next_op, int(opIdle));
+        QVERIFY(!form->mnSave->isEnabled());
+        QCOMPARE(form->ActiveFile, QString());
+        QVERIFY(!form->TimerConnect->isActive());
+        QVERIFY(messages.isEmpty());
+        // Without a default profile beside the program every field has its default.
+        QCOMPARE(form->cbbBasLowBat->text(), QStringLiteral("10"));
+        QCOMPARE(form->cbbBasWheelDiam->currentText(), QStringLiteral("26"));
+    }
+
+    void noSerialPortAtAll() {
+        SetSystemSerialPortSource([] { return QStringList(); });
+        auto form = showForm();
+        QCOMPARE(form->cbbPort->count(), 0);
+        QCOMPARE(form->cbbPort->currentText(), QString());
+        QVERIFY(form->btnPortConnect->isEnabled());
+        form->btnPortConnect->click();
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].text, QStringLiteral("Error opening serial port."));
+        QCOMPARE(linkState(*form), Idle);
+    }
+
+    void failingPortListEndsTheShowing() {
+        SetSystemSerialPortSource([]() -> QStringList {
+            throw ERegistryError(QStringLiteral("Invalid data type for '\\Device\\Serial0'"));
+        });
+        auto form = showForm();
+        QCOMPARE(messages.size(), 1);
+        // The quote is below the full stop: no full stop is added.
+        QCOMPARE(messages[0].text, QStringLiteral("Invalid data type for '\\Device\\Serial0'"));
+        QCOMPARE(messages[0].caption, QStringLiteral("Tamsel - Quorvel Configuration Tool"));
+        QCOMPARE(messages[0].icon, MsgIcon::Error);
+        // Steps 1 to 5 ran; the port list kept its items and the rest did not run.
+        QVERIFY(!form->mnSave->isEnabled());
+        QCOMPARE(form->next_op, int(opIdle));
+        QCOMPARE(form->cbbPort->itemText(0), QStringLiteral("COM1"));
+        QCOMPARE(linkState(*form), (LinkState{true, true, QStringLiteral("enabled")}));
+        QCOMPARE(form->cbbBasWheelDiam->count(), 0);
+        QCOMPARE(form->speBasCurrLim->text(), QStringLiteral("1"));
+        QCOMPARE(form->cbbBasLowBat->text(), QString());
+    }
+
+    void rescanSelectsTheFirstPortAgain() {
+        auto form = showForm();
+        form->cbbPort->setCurrentIndex(1);
+        SetSystemSerialPortSource([] { return QStringList{QStringLiteral("/dev/ttyACM0")}; });
+        QTest::mouseClick(form->imgSearchPorts, Qt::LeftButton);
+        QCOMPARE(form->cbbPort->count(), 1);
+        QCOMPARE(form->cbbPort->currentText(), QStringLiteral("/dev/ttyACM0"));
+    }
+
+    void generalErrorBoxForPortsThatDoNotOpen_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("missing device gains a full stop") << "missing"
+                                                          << "Error opening serial port.";
+        QTest::newRow("no serial device keeps its trailing space")
+            << "file"
+            << "File handle is not a comm handle ";
+    }
+    void generalErrorBoxForPortsThatDoNotOpen() {
+        QFETCH(QString, kind);
+        QFETCH(QString, text);
+        QTemporaryDir dir;
+        QString port = dir.filePath(QStringLiteral("ttyNONE"));
+        if (kind == QLatin1String("file")) {
+            QFile f(port);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        SetCommandLinePorts({port});
+        auto form = showForm();
+        form->btnPortConnect->click();
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].text.section(u'\n', 0, 0), text);
+        QCOMPARE(linkState(*form), Idle);
+        QVERIFY(!form->CommPort->IsOpen());
+    }
+
+    void linkStatesFollowConnectIdentityAndDisconnect() {
+        ControllerSim sim({QStringLiteral("--no-pacing")});
+        QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+        QVERIFY(sim.command(QStringLiteral("fault silent answers=all")));
+        SetCommandLinePorts({sim.portPath()});
+        auto form = showForm();
+
+        form->btnPortConnect->click();
+        QCOMPARE(linkState(*form), Waiting);
+        QVERIFY(sim.waitForFrames(2, 10000)); // the identity request is repeated
+        QCOMPARE(linkState(*form), Waiting);
+
+        QVERIFY(sim.command(QStringLiteral("fault none")));
+        QTRY_COMPARE_WITH_TIMEOUT(linkState(*form), Connected, 10000);
+        QVERIFY(messages.isEmpty());
+
+        form->btnPortDisconnect->click();
+        QCOMPARE(linkState(*form), Idle);
+        QVERIFY(!form->TimerConnect->isActive());
+        QVERIFY(!form->CommPort->IsOpen());
+        QCOMPARE(form->lbModel->text(), QStringLiteral("QRVL")); // stays on show
+    }
+
+    void disabledSaveShortcutDoesNothing() {
+        QTemporaryDir dir;
+        const QString profile = dir.filePath(QStringLiteral("bike.el"));
+        QFile f(profile);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[Basic]\r\nLC=40\r\n");
+        f.close();
+        auto form = showForm();
+        form->ActiveFile = profile; // would be written if Save ran
+        QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("[Basic]\r\nLC=40\r\n"));
+        QVERIFY(messages.isEmpty());
+        // Ctrl+L is enabled and opens the load dialog.
+        QTest::keyClick(form.get(), Qt::Key_L, Qt::ControlModifier);
+        QCOMPARE(dialogs, 1);
+    }
+
+    void helpAndLogoGoToTheShell() {
+        auto form = showForm();
+        QTest::keyClick(form.get(), Qt::Key_F1);
+        QTest::mouseClick(form->imgTamsel, Qt::LeftButton);
+        QCOMPARE(opened.size(), 2);
+        QCOMPARE(opened[0], TMainForm::ProgramFolder() + QStringLiteral("Help.pdf"));
+        QVERIFY(opened[1].startsWith(QLatin1String("https://")));
+        QVERIFY(messages.isEmpty());
+    }
+
+    void altXClosesAtOnceWhileConnected() {
+        ControllerSim sim({QStringLiteral("--no-pacing")});
+        QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+        SetCommandLinePorts({sim.portPath()});
+        auto form = showForm();
+        form->btnPortConnect->click();
+        QTRY_COMPARE_WITH_TIMEOUT(linkState(*form), Connected, 10000);
+        QTest::keyClick(form.get(), Qt::Key_X, Qt::AltModifier);
+        QVERIFY(!form->isVisible());
+        QVERIFY(messages.isEmpty());
+        // The link's thread ends with the window.
+        form.reset();
+    }
+
+    void minimizeAndRestoreIsNoNewShowing() {
+        auto form = showForm();
+        form->pctrlProfile->setCurrentIndex(2);
+        form->showMinimized();
+        form->showNormal();
+        QCOMPARE(form->pctrlProfile->currentIndex(), 2);
+    }
+};
+
+QTEST_MAIN(TestStartUp)
+#include "tst_StartUp.moc"
