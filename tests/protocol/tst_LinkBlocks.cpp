@@ -96,7 +96,7 @@ void FillFieldsForWriting(TMainForm &form) {
     form.spePASStopDecay->setValue(0);
     form.spePASKeepCurr->setValue(55);
 
-    // The ten-byte Throttle Handle write of the protocol's description.
+    // Start 1.1 V, end 3.5 V, speed mode, both by display, 10 %: 16 54 06 0B 23 00 FF FF 0A 90.
     form.speThrStartVolt->setValue(11);
     form.speThrEndVolt->setValue(35);
     form.cbbThrMode->setCurrentIndex(form.cbbThrMode->indexOfText("Speed"));

@@ -24,6 +24,8 @@ class LinkConnectTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void cleanup() { SetCommandLinePorts({}); }
+
     void connectRetriesUntilTheControllerAnswers_data() {
         QTest::addColumn<int>("unanswered");
         QTest::newRow("answered at once") << 0;
@@ -148,7 +150,6 @@ private slots:
         QVERIFY(form.btnPortConnect->isEnabled());
         QVERIFY(!form.btnPortDisconnect->isEnabled());
         VerifyBlockButtons(form, false);
-        SetCommandLinePorts({});
     }
 };
 
