@@ -172,4 +172,5 @@ private:
     void connectHandlers();
     void setTabOrders();
     void refreshPortList();
+    void disableBlockButtons();
 };

@@ -45,9 +45,7 @@ void TMainForm::btnPortDisconnectClick() {
     CommPort->StopComm();
     btnPortDisconnect->setEnabled(false);
     btnPortConnect->setEnabled(true);
-    for (QPushButton *b : {btnThrWrite, btnThrRead, btnPASWrite, btnPASRead, btnBasWrite,
-                           btnBasRead, btnWriteFlash, btnReadFlash})
-        b->setEnabled(false);
+    disableBlockButtons();
 }
 
 void TMainForm::TimerConnectTimer() {

@@ -57,12 +57,16 @@ void TMainForm::FormShow() {
                                 QStringLiteral("Internal, Motor Meter"),
                                 QStringLiteral("By Motor Phase")});
 
-    for (QPushButton *b : {btnThrWrite, btnThrRead, btnPASWrite, btnPASRead, btnBasWrite,
-                           btnBasRead, btnWriteFlash, btnReadFlash})
-        b->setEnabled(false);
+    disableBlockButtons();
 
     LoadProfile(*this, ProgramFolder() + QStringLiteral("Profiles") + QDir::separator() +
                            QStringLiteral("DefaultProfile.el"));
+}
+
+void TMainForm::disableBlockButtons() {
+    for (QPushButton *b : {btnThrWrite, btnThrRead, btnPASWrite, btnPASRead, btnBasWrite,
+                           btnBasRead, btnWriteFlash, btnReadFlash})
+        b->setEnabled(false);
 }
 
 void TMainForm::FormResize() {
