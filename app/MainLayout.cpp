@@ -16,7 +16,6 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLayout>
-#include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -59,8 +58,9 @@ TNumberField *number(QWidget *parent, const QString &name, int x, int y, int wid
 
 TFixedList *list(QWidget *parent, const char *name, int x, int y, int width,
                  const QStringList &items, int selected) {
+    // Lists take the application's font: a font set on a list builds its
+    // drop-down at once, which costs more than all the rest of the window.
     auto *l = make<TFixedList>(parent, name);
-    l->setFont(UiFont(11));
     l->setGeometry(x, y, width, ListHeight);
     l->addItems(items);
     l->setCurrentIndex(selected);
@@ -97,6 +97,8 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
                    Qt::MSWindowsFixedSizeDialogHint);
     // Lists answer typed characters that come less than 500 ms apart as one search.
     QApplication::setKeyboardInputInterval(500);
+    // Every text of the window is Tahoma at 11 pixels unless a control says otherwise.
+    QApplication::setFont(UiFont(11));
 
     auto *client = new QWidget(this);
     client->setObjectName(QStringLiteral("ClientArea"));
@@ -137,8 +139,6 @@ void TMainForm::buildBasicPage() {
     QWidget *page = tabGeneral;
     label(page, "lbBasLowBatProt", QStringLiteral("Low Battery Protection [V]:"), 12, 16);
     cbbBasLowBat = make<TLowBatteryBox>(page, "cbbBasLowBat");
-    cbbBasLowBat->setFont(UiFont(11));
-    cbbBasLowBat->lineEdit()->setFont(UiFont(11));
     cbbBasLowBat->setGeometry(147, 12, 100, ListHeight);
     cbbBasLowBat->setItems(numbers(18, 55));
     cbbBasLowBat->setText(QString());
