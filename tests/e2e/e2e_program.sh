@@ -87,7 +87,13 @@ grep -q "^RX 16 53 0B $PAS " "$WORK/sim.log" || fail "Pedal Assist block written
 grep -q "^RX 16 54 06 $THROTTLE " "$WORK/sim.log" || fail "Throttle Handle block written differently"
 
 eval "$(xdotool getwindowgeometry --shell "$WID")"
-"$GRAB" "$OUT/window.png" "$X" "$Y" "$WIDTH" "$HEIGHT" || fail "no screenshot"
+# The window draws itself again once the box has gone; grab it when it has.
+shot=1
+for _ in $(seq 100); do
+  "$GRAB" "$OUT/window.png" "$X" "$Y" "$WIDTH" "$HEIGHT" && { shot=0; break; }
+  sleep 0.05
+done
+[ "$shot" = 0 ] || fail "no screenshot of a drawn window"
 
 # Alt+X ends the program at once, while connected.
 xdotool windowfocus --sync "$WID" key alt+x
