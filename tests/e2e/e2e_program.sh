@@ -90,7 +90,7 @@ eval "$(xdotool getwindowgeometry --shell "$WID")"
 # The window draws itself again once the box has gone; grab it when it has.
 shot=1
 for _ in $(seq 100); do
-  "$GRAB" "$OUT/window.png" "$X" "$Y" "$WIDTH" "$HEIGHT" && { shot=0; break; }
+  QT_QPA_PLATFORM=xcb "$GRAB" "$OUT/window.png" "$X" "$Y" "$WIDTH" "$HEIGHT" && { shot=0; break; }
   sleep 0.05
 done
 [ "$shot" = 0 ] || fail "no screenshot of a drawn window"
