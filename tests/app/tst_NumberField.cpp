@@ -31,6 +31,13 @@ class TestNumberField : public QObject {
             QTRY_VERIFY(other->hasFocus());
         }
         void type(const QString &keys) { QTest::keyClicks(field, keys); }
+        // Focuses the field, empties it with Backspace and types keys.
+        void retype(const QString &keys) {
+            focusField();
+            field->selectAll();
+            QTest::keyClick(field, Qt::Key_Backspace);
+            type(keys);
+        }
         QString text() const { return field->text(); }
     };
 
@@ -72,19 +79,14 @@ private slots:
     void textThatIsNoNumberReadsAsMinimum() {
         QFETCH(QString, text);
         Window w(7, 20);
-        w.focusField();
-        w.field->selectAll();
-        QTest::keyClick(w.field, Qt::Key_Backspace);
-        w.type(text);
+        w.retype(text);
         QCOMPARE(w.text(), text);
         QCOMPARE(w.field->value(), 7);
     }
 
     void outOfRangeTextStaysUntilFocusLoss() {
         Window w(1, 255);
-        w.focusField();
-        w.field->selectAll();
-        w.type(QStringLiteral("300"));
+        w.retype(QStringLiteral("300"));
         QCOMPARE(w.text(), QStringLiteral("300"));
         QCOMPARE(w.field->value(), 300);
         w.focusAway();
@@ -94,9 +96,7 @@ private slots:
     void emptiedFieldStaysEmptyOnFocusLoss() {
         // An empty text reads as the minimum, which lies in the range: nothing to correct.
         Window w(0, 255);
-        w.focusField();
-        w.field->selectAll();
-        QTest::keyClick(w.field, Qt::Key_Backspace);
+        w.retype(QString());
         w.focusAway();
         QCOMPARE(w.text(), QString());
         QCOMPARE(w.field->value(), 0);
@@ -120,18 +120,13 @@ private slots:
         QFETCH(QString, keys);
         QFETCH(QString, shown);
         Window w(0, 255);
-        w.focusField();
-        w.field->selectAll();
-        QTest::keyClick(w.field, Qt::Key_Backspace);
-        w.type(keys);
+        w.retype(keys);
         QCOMPARE(w.text(), shown);
     }
 
     void enterIsRefused() {
         Window w(1, 255);
-        w.focusField();
-        w.field->selectAll();
-        w.type(QStringLiteral("300"));
+        w.retype(QStringLiteral("300"));
         QTest::keyClick(w.field, Qt::Key_Return);
         QCOMPARE(w.text(), QStringLiteral("300"));
     }
@@ -151,10 +146,7 @@ private slots:
         QFETCH(int, key);
         QFETCH(QString, shown);
         Window w(0, 255);
-        w.focusField();
-        w.field->selectAll();
-        QTest::keyClick(w.field, Qt::Key_Backspace);
-        w.type(typed);
+        w.retype(typed);
         QTest::keyClick(w.field, Qt::Key(key));
         QCOMPARE(w.text(), shown);
     }
