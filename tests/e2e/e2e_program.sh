@@ -97,8 +97,8 @@ done
 
 # Alt+X ends the program at once, while connected.
 xdotool windowfocus --sync "$WID" key alt+x
-for _ in $(seq 100); do kill -0 "$TOOL_PID" 2>/dev/null || break; sleep 0.05; done
-kill -0 "$TOOL_PID" 2>/dev/null && fail "Alt+X did not end the program"
+# tail --pid returns as soon as the program has ended.
+timeout 5 tail --pid="$TOOL_PID" -f /dev/null || fail "Alt+X did not end the program"
 wait "$TOOL_PID" || fail "the program ended with an error"
 TOOL_PID=
 echo "e2e: connected, read and wrote all blocks, screenshot in $OUT/window.png"
