@@ -44,7 +44,7 @@ SerialSession::SerialSession(const SerialLineSettings &settings, SerialWorker::C
     // A coarse timer may fire up to 5 % early and cut a reply in two.
     silence_.setTimerType(Qt::PreciseTimer);
     silence_.setSingleShot(true);
-    silence_.setInterval(SilenceMs);
+    silence_.setInterval(SerialChunking::SilenceMs);
     connect(&silence_, &QTimer::timeout, this, [this] { silenceElapsed(); });
 }
 
@@ -108,9 +108,9 @@ void SerialSession::readArrived() {
     if (bytes.isEmpty())
         return;
     chunk_.append(bytes);
-    while (chunk_.size() >= MaxChunk) {
-        sink_(chunk_.left(MaxChunk));
-        chunk_.remove(0, MaxChunk);
+    while (chunk_.size() >= SerialChunking::MaxChunk) {
+        sink_(chunk_.left(SerialChunking::MaxChunk));
+        chunk_.remove(0, SerialChunking::MaxChunk);
     }
     if (chunk_.isEmpty())
         silence_.stop();

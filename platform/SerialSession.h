@@ -12,10 +12,6 @@
 
 class SerialSession final : public QObject {
 public:
-    // A chunk ends after this much silence, or when it holds MaxChunk bytes.
-    static constexpr int SilenceMs = 100;
-    static constexpr int MaxChunk = 1024;
-
     SerialSession(const SerialLineSettings &settings, SerialWorker::ChunkSink sink,
                   std::atomic<bool> &sendingStopped);
 

@@ -1,15 +1,13 @@
 #pragma once
-// The thread that owns an open serial device for TComm: it opens the device,
-// sends what the user-interface thread queues, cuts received bytes into chunks
-// and hands each finished chunk to a callback (which must post it onward).
+// The threads that carry an open serial device for TComm: they send what the
+// user-interface thread queues, cut received bytes into chunks and hand each
+// finished chunk to a callback (which must post it onward). The threads start
+// at the first opening and stay for the next ones, because the tool closes and
+// reopens the port after every reply of the controller.
 #include <QByteArray>
-#include <QSemaphore>
 #include <QString>
-#include <QThread>
-#include <atomic>
 #include <functional>
-
-class SerialSession;
+#include <memory>
 
 struct SerialLineSettings {
     QString device;
@@ -17,41 +15,46 @@ struct SerialLineSettings {
     bool xonXoff = false;
 };
 
+// A chunk ends after this much silence, or when it holds MaxChunk bytes.
+struct SerialChunking {
+    static constexpr int SilenceMs = 100;
+    static constexpr int MaxChunk = 1024;
+};
+
 enum class SerialOpenResult {
     Opened,
     CannotOpen,        // missing, busy, held by another program, not openable
     AccessDenied,      // the user may not use the device
-    NotSerial,         // opened, but it is no terminal device
-    BufferSetupFailed, // pending bytes could not be discarded
-    ThreadFailed,      // the thread could not be started
+    NotSerial,         // opened, but it is no serial device
+    BufferSetupFailed, // the driver refused its queues, or to discard pending bytes
+    EventFailed,       // the threads' wake-up events could not be made
+    ReadThreadFailed,  // the receiving thread could not be started
+    WriteThreadFailed, // the sending thread could not be started
 };
 
-class SerialWorker final : public QThread {
+class SerialWorker final {
 public:
-    // Called on the worker thread with each finished chunk (1 to 1024 bytes).
+    // Called on a thread of the worker with each finished chunk (1 to 1024 bytes).
     using ChunkSink = std::function<void(const QByteArray &chunk)>;
 
-    SerialWorker(SerialLineSettings settings, ChunkSink sink);
-    ~SerialWorker() override;
+    explicit SerialWorker(ChunkSink sink);
+    ~SerialWorker();
+    SerialWorker(const SerialWorker &) = delete;
+    SerialWorker &operator=(const SerialWorker &) = delete;
 
-    // Starts the thread and opens the device on it; returns when both are done.
-    // On anything but Opened the thread has ended.
-    SerialOpenResult openDevice();
-    // Ends the thread: bytes not yet sent are dropped and the device is closed.
-    void stopDevice();
-    // Queues the bytes for sending; false once sending has stopped.
+    // Opens the device with the settings, discarding what waited in either
+    // direction, and starts reception; the first opening starts the threads.
+    SerialOpenResult openDevice(const SerialLineSettings &settings);
+    // Stops reception and sending, drops bytes not yet sent and closes the
+    // device before returning; the threads stay for the next opening.
+    void closeDevice();
+    bool isOpen() const;
+    // Queues the bytes for sending; false when closed or once sending has stopped.
     bool send(const QByteArray &bytes);
     // Applies a new line speed to the open device before returning.
     void applyBaudRate(quint32 baud);
 
-protected:
-    void run() override;
-
 private:
-    SerialLineSettings settings_;
-    ChunkSink sink_;
-    QSemaphore openDone_;
-    SerialOpenResult openResult_ = SerialOpenResult::CannotOpen;
-    SerialSession *session_ = nullptr; // lives on the worker thread while it runs
-    std::atomic<bool> sendingStopped_{false};
+    struct Private;
+    std::unique_ptr<Private> d;
 };

@@ -3,8 +3,6 @@
 #include "platform/Exceptions.h"
 #include "platform/SerialWorker.h"
 
-#include <memory>
-
 #ifdef Q_OS_UNIX
 #include <grp.h>
 #include <sys/stat.h>
@@ -39,8 +37,12 @@ QString AccessHint(const QString &device) {
         throw ECommsError(QStringLiteral("File handle is not a comm handle "));
     case SerialOpenResult::BufferSetupFailed:
         throw ECommsError(QStringLiteral("Cannot setup comm buffer"));
-    case SerialOpenResult::ThreadFailed:
+    case SerialOpenResult::EventFailed:
+        throw ECommsError(QStringLiteral("Unable to create event"));
+    case SerialOpenResult::ReadThreadFailed:
         throw ECommsError(QStringLiteral("Unable to create read thread"));
+    case SerialOpenResult::WriteThreadFailed:
+        throw ECommsError(QStringLiteral("Unable to create write thread"));
     case SerialOpenResult::CannotOpen:
     case SerialOpenResult::Opened:
         break;
@@ -51,14 +53,25 @@ QString AccessHint(const QString &device) {
 } // namespace
 
 struct TComm::Private {
+    explicit Private(SerialWorker::ChunkSink sink) : worker(std::move(sink)) {}
+
     QString name = QStringLiteral("COM1");
     quint32 baud = 9600;
     bool xonXoff = false;
-    // Present while the port is open.
-    std::unique_ptr<SerialWorker> worker;
+    SerialWorker worker;
 };
 
-TComm::TComm(QObject *parent) : QObject(parent), d(new Private) {}
+// Chunks are posted to this object, so they reach the user-interface thread in
+// order and may be delivered after the port has been closed again.
+TComm::TComm(QObject *parent)
+    : QObject(parent), d(new Private([this](const QByteArray &chunk) {
+          QMetaObject::invokeMethod(
+              this,
+              [this, chunk] {
+                  emit OnReceiveData(this, chunk.constData(), quint16(chunk.size()));
+              },
+              Qt::QueuedConnection);
+      })) {}
 
 TComm::~TComm() {
     StopComm();
@@ -80,8 +93,7 @@ void TComm::SetBaudRate(quint32 baud) {
     if (baud == d->baud)
         return;
     d->baud = baud;
-    if (d->worker)
-        d->worker->applyBaudRate(baud);
+    d->worker.applyBaudRate(baud);
 }
 
 bool TComm::XonXoffFlow() const {
@@ -92,38 +104,24 @@ void TComm::SetXonXoffFlow(bool on) {
 }
 
 void TComm::StartComm() {
-    if (d->worker)
+    if (d->worker.isOpen())
         throw ECommsError(QStringLiteral("This serial port already opened"));
-    // Chunks are posted to this object, so they reach the user-interface thread
-    // in order and may be delivered after the port has been closed again.
-    auto worker = std::make_unique<SerialWorker>(
-        SerialLineSettings{d->name, d->baud, d->xonXoff}, [this](const QByteArray &chunk) {
-            QMetaObject::invokeMethod(
-                this,
-                [this, chunk] {
-                    emit OnReceiveData(this, chunk.constData(), quint16(chunk.size()));
-                },
-                Qt::QueuedConnection);
-        });
-    const SerialOpenResult result = worker->openDevice();
+    const SerialOpenResult result =
+        d->worker.openDevice(SerialLineSettings{d->name, d->baud, d->xonXoff});
     if (result != SerialOpenResult::Opened)
         RaiseOpenFailure(result, d->name);
-    d->worker = std::move(worker);
 }
 
 void TComm::StopComm() {
-    if (!d->worker)
-        return;
-    d->worker->stopDevice();
-    d->worker.reset();
+    d->worker.closeDevice();
 }
 
 bool TComm::WriteCommData(const char *pDataToWrite, quint16 dwSizeofDataToWrite) {
-    if (!d->worker || dwSizeofDataToWrite == 0 || pDataToWrite == nullptr)
+    if (dwSizeofDataToWrite == 0 || pDataToWrite == nullptr)
         return false;
-    return d->worker->send(QByteArray(pDataToWrite, dwSizeofDataToWrite));
+    return d->worker.send(QByteArray(pDataToWrite, dwSizeofDataToWrite));
 }
 
 bool TComm::IsOpen() const {
-    return d->worker != nullptr;
+    return d->worker.isOpen();
 }

@@ -1,0 +1,374 @@
+// SerialWorker on Windows: one thread receives and one sends, each with
+// overlapped I/O on the port and an event to be woken by. Overlapped waits
+// with event handles work on Windows and under wine alike; an I/O completion
+// port would not, as wine never posts serial completions to one.
+#include "platform/SerialWorker.h"
+
+#include "platform/SerialDeviceWindows.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <windows.h>
+
+namespace {
+
+// Ends an overlapped operation this thread started, before its buffer and
+// OVERLAPPED go away.
+void Abandon(HANDLE port, OVERLAPPED &io) {
+    CancelIo(port);
+    DWORD ignored = 0;
+    GetOverlappedResult(port, &io, &ignored, TRUE);
+}
+
+} // namespace
+
+struct SerialWorker::Private {
+    ChunkSink sink;
+
+    // Made at the first opening. The wake events tell a thread to look at the
+    // state below; the others signal the end of overlapped operations.
+    HANDLE readerWake = nullptr, writerWake = nullptr;
+    HANDLE commEventDone = nullptr, readDone = nullptr, writeDone = nullptr;
+    HANDLE reader = nullptr, writer = nullptr;
+
+    // Shared with the threads. The port handle changes only while neither
+    // thread works on it.
+    mutable std::mutex lock;
+    std::condition_variable becameIdle;
+    HANDLE port = INVALID_HANDLE_VALUE;
+    bool open = false;
+    bool ending = false;
+    bool readerBusy = false, writerBusy = false;
+    bool sendingStopped = false;
+    std::deque<QByteArray> outgoing;
+
+    SerialOpenResult startThreads();
+    void stopThreads();
+
+    // Waits until the port is opened (true, with the port) or the worker ends.
+    bool awaitOpening(HANDLE wake, bool &busy, HANDLE &openPort);
+    bool stillOpen() const;
+    void becomeIdle(bool &busy);
+    void stopSending();
+
+    void receiveLoop();
+    void receive(HANDLE openPort);
+    bool readWaiting(HANDLE openPort, QByteArray &chunk);
+    void sendLoop();
+    void send(HANDLE openPort);
+};
+
+SerialOpenResult SerialWorker::Private::startThreads() {
+    for (HANDLE *event : {&readerWake, &writerWake}) {
+        *event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        if (*event == nullptr) {
+            stopThreads();
+            return SerialOpenResult::EventFailed;
+        }
+    }
+    for (HANDLE *event : {&commEventDone, &readDone, &writeDone}) {
+        *event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        if (*event == nullptr) {
+            stopThreads();
+            return SerialOpenResult::EventFailed;
+        }
+    }
+    reader = CreateThread(
+        nullptr, 0,
+        [](void *self) -> DWORD {
+            static_cast<Private *>(self)->receiveLoop();
+            return 0;
+        },
+        this, 0, nullptr);
+    if (reader == nullptr) {
+        stopThreads();
+        return SerialOpenResult::ReadThreadFailed;
+    }
+    writer = CreateThread(
+        nullptr, 0,
+        [](void *self) -> DWORD {
+            static_cast<Private *>(self)->sendLoop();
+            return 0;
+        },
+        this, 0, nullptr);
+    if (writer == nullptr) {
+        stopThreads();
+        return SerialOpenResult::WriteThreadFailed;
+    }
+    return SerialOpenResult::Opened;
+}
+
+void SerialWorker::Private::stopThreads() {
+    {
+        std::lock_guard guard(lock);
+        ending = true;
+    }
+    for (auto [thread, wake] : {std::pair{&reader, readerWake}, std::pair{&writer, writerWake}}) {
+        if (*thread == nullptr)
+            continue;
+        SetEvent(wake);
+        WaitForSingleObject(*thread, INFINITE);
+        CloseHandle(*thread);
+        *thread = nullptr;
+    }
+    for (HANDLE *event : {&readerWake, &writerWake, &commEventDone, &readDone, &writeDone}) {
+        if (*event != nullptr)
+            CloseHandle(*event);
+        *event = nullptr;
+    }
+    std::lock_guard guard(lock);
+    ending = false;
+}
+
+bool SerialWorker::Private::awaitOpening(HANDLE wake, bool &busy, HANDLE &openPort) {
+    for (;;) {
+        {
+            std::lock_guard guard(lock);
+            if (ending)
+                return false;
+            if (open) {
+                busy = true;
+                openPort = port;
+                return true;
+            }
+        }
+        WaitForSingleObject(wake, INFINITE);
+    }
+}
+
+bool SerialWorker::Private::stillOpen() const {
+    std::lock_guard guard(lock);
+    return open && !ending;
+}
+
+void SerialWorker::Private::becomeIdle(bool &busy) {
+    {
+        std::lock_guard guard(lock);
+        busy = false;
+    }
+    becameIdle.notify_all();
+}
+
+void SerialWorker::Private::stopSending() {
+    std::lock_guard guard(lock);
+    sendingStopped = true;
+    outgoing.clear();
+}
+
+void SerialWorker::Private::receiveLoop() {
+    HANDLE openPort = INVALID_HANDLE_VALUE;
+    while (awaitOpening(readerWake, readerBusy, openPort)) {
+        receive(openPort);
+        becomeIdle(readerBusy);
+    }
+}
+
+// Takes what the driver holds into the chunk, handing on each full one; false
+// when the device failed.
+bool SerialWorker::Private::readWaiting(HANDLE openPort, QByteArray &chunk) {
+    char buffer[SerialChunking::MaxChunk];
+    for (;;) {
+        // Also clears line errors, after which reception goes on.
+        DWORD errors = 0;
+        COMSTAT status{};
+        if (!ClearCommError(openPort, &errors, &status))
+            return false;
+        if (status.cbInQue == 0)
+            return true;
+        const DWORD wanted =
+            std::min<DWORD>(status.cbInQue, DWORD(SerialChunking::MaxChunk - chunk.size()));
+        OVERLAPPED io{};
+        io.hEvent = readDone;
+        DWORD got = 0;
+        if (!ReadFile(openPort, buffer, wanted, nullptr, &io) && GetLastError() != ERROR_IO_PENDING)
+            return false;
+        if (!GetOverlappedResult(openPort, &io, &got, TRUE))
+            return false;
+        if (got == 0)
+            return true;
+        chunk.append(buffer, qsizetype(got));
+        if (chunk.size() == SerialChunking::MaxChunk) {
+            sink(chunk);
+            chunk.clear();
+        }
+    }
+}
+
+void SerialWorker::Private::receive(HANDLE openPort) {
+    QByteArray chunk;
+    ULONGLONG lastBytesAt = 0;
+    OVERLAPPED waitIo{};
+    waitIo.hEvent = commEventDone;
+    DWORD events = 0;
+    bool waiting = false; // a WaitCommEvent is in progress
+    bool failed = false;
+    while (stillOpen()) {
+        if (failed) {
+            // The device is gone: no more chunks; the port stays open until
+            // it is closed, and sending ends too.
+            WaitForSingleObject(readerWake, INFINITE);
+            continue;
+        }
+        // Bytes already waiting continue the chunk, also when they were late
+        // because this thread was kept from running.
+        const qsizetype before = chunk.size();
+        if (!readWaiting(openPort, chunk)) {
+            failed = true;
+            stopSending();
+            continue;
+        }
+        if (chunk.size() != before)
+            lastBytesAt = GetTickCount64();
+        DWORD timeout = INFINITE;
+        if (!chunk.isEmpty()) {
+            const ULONGLONG quiet = GetTickCount64() - lastBytesAt;
+            if (quiet >= ULONGLONG(SerialChunking::SilenceMs)) {
+                sink(chunk);
+                chunk.clear();
+            } else {
+                timeout = DWORD(SerialChunking::SilenceMs - quiet);
+            }
+        }
+        if (!waiting) {
+            if (WaitCommEvent(openPort, &events, &waitIo))
+                continue;
+            if (GetLastError() != ERROR_IO_PENDING) {
+                failed = true;
+                stopSending();
+                continue;
+            }
+            waiting = true;
+        }
+        const HANDLE handles[] = {commEventDone, readerWake};
+        if (WaitForMultipleObjects(2, handles, FALSE, timeout) == WAIT_OBJECT_0) {
+            waiting = false;
+            DWORD ignored = 0;
+            if (!GetOverlappedResult(openPort, &waitIo, &ignored, FALSE)) {
+                failed = true;
+                stopSending();
+            }
+        }
+    }
+    // An unfinished chunk goes with the closed port.
+    if (waiting)
+        Abandon(openPort, waitIo);
+}
+
+void SerialWorker::Private::sendLoop() {
+    HANDLE openPort = INVALID_HANDLE_VALUE;
+    while (awaitOpening(writerWake, writerBusy, openPort)) {
+        send(openPort);
+        becomeIdle(writerBusy);
+    }
+}
+
+void SerialWorker::Private::send(HANDLE openPort) {
+    for (;;) {
+        QByteArray bytes;
+        {
+            std::lock_guard guard(lock);
+            if (!open || ending)
+                return;
+            if (!outgoing.empty()) {
+                bytes = std::move(outgoing.front());
+                outgoing.pop_front();
+            }
+        }
+        if (bytes.isEmpty()) {
+            WaitForSingleObject(writerWake, INFINITE);
+            continue;
+        }
+        OVERLAPPED io{};
+        io.hEvent = writeDone;
+        DWORD written = 0;
+        bool ok = WriteFile(openPort, bytes.constData(), DWORD(bytes.size()), nullptr, &io) ||
+                  GetLastError() == ERROR_IO_PENDING;
+        if (ok) {
+            // No write timeout: a send lasts as long as the driver needs,
+            // unless the port is closed meanwhile.
+            const HANDLE handles[] = {writeDone, writerWake};
+            while (WaitForMultipleObjects(2, handles, FALSE, INFINITE) != WAIT_OBJECT_0) {
+                if (!stillOpen()) {
+                    Abandon(openPort, io);
+                    return;
+                }
+            }
+            ok = GetOverlappedResult(openPort, &io, &written, FALSE) &&
+                 written == DWORD(bytes.size());
+        }
+        if (!ok)
+            stopSending();
+    }
+}
+
+SerialWorker::SerialWorker(ChunkSink sink) : d(std::make_unique<Private>()) {
+    d->sink = std::move(sink);
+}
+
+SerialWorker::~SerialWorker() {
+    closeDevice();
+    d->stopThreads();
+}
+
+SerialOpenResult SerialWorker::openDevice(const SerialLineSettings &settings) {
+    if (d->reader == nullptr) {
+        const SerialOpenResult started = d->startThreads();
+        if (started != SerialOpenResult::Opened)
+            return started;
+    }
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    const SerialOpenResult result = OpenSerialDevice(settings, handle);
+    if (result != SerialOpenResult::Opened)
+        return result;
+    {
+        std::lock_guard guard(d->lock);
+        d->port = handle;
+        d->open = true;
+        d->sendingStopped = false;
+        d->outgoing.clear();
+    }
+    SetEvent(d->readerWake);
+    SetEvent(d->writerWake);
+    return SerialOpenResult::Opened;
+}
+
+void SerialWorker::closeDevice() {
+    {
+        std::lock_guard guard(d->lock);
+        if (!d->open)
+            return;
+        d->open = false;
+        d->outgoing.clear();
+    }
+    SetEvent(d->readerWake);
+    SetEvent(d->writerWake);
+    {
+        std::unique_lock guard(d->lock);
+        d->becameIdle.wait(guard, [this] { return !d->readerBusy && !d->writerBusy; });
+    }
+    CloseHandle(d->port);
+    d->port = INVALID_HANDLE_VALUE;
+}
+
+bool SerialWorker::isOpen() const {
+    std::lock_guard guard(d->lock);
+    return d->open;
+}
+
+bool SerialWorker::send(const QByteArray &bytes) {
+    {
+        std::lock_guard guard(d->lock);
+        if (!d->open || d->sendingStopped)
+            return false;
+        d->outgoing.push_back(bytes);
+    }
+    SetEvent(d->writerWake);
+    return true;
+}
+
+void SerialWorker::applyBaudRate(quint32 baud) {
+    if (isOpen())
+        SetSerialSpeed(d->port, baud);
+}
