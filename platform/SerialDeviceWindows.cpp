@@ -61,12 +61,12 @@ SerialOpenResult OpenSerialDevice(const SerialLineSettings &settings, HANDLE &ha
     if (!SetupComm(handle, 4096, 4096))
         return refuse(SerialOpenResult::BufferSetupFailed);
     ApplyLineSettings(handle, settings);
-    // Reads return at once with what the driver holds; the reader learns of
-    // new bytes from the EV_RXCHAR event and measures the silence itself.
+    // The driver cuts the chunks: a read ends at 100 ms of silence after a
+    // byte, or full; while nothing arrives it waits without limit. Writes
+    // last as long as the driver needs.
     COMMTIMEOUTS timeouts{};
-    timeouts.ReadIntervalTimeout = MAXDWORD;
+    timeouts.ReadIntervalTimeout = SerialChunking::SilenceMs;
     SetCommTimeouts(handle, &timeouts);
-    SetCommMask(handle, EV_RXCHAR);
     // Whatever waited in either direction belongs to nobody.
     if (!PurgeComm(handle, PURGE_RXABORT | PURGE_RXCLEAR | PURGE_TXABORT | PURGE_TXCLEAR))
         return refuse(SerialOpenResult::BufferSetupFailed);

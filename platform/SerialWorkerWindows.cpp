@@ -1,12 +1,14 @@
 // SerialWorker on Windows: one thread receives and one sends, each with
 // overlapped I/O on the port and an event to be woken by. Overlapped waits
 // with event handles work on Windows and under wine alike; an I/O completion
-// port would not, as wine never posts serial completions to one.
+// port would not, as wine never posts serial completions to one. Nor does
+// WaitCommEvent serve under wine on a pseudo-terminal: it ends every few
+// milliseconds without an event. The reader keeps a read of up to 1024 bytes
+// pending instead, which the driver ends at 100 ms of silence.
 #include "platform/SerialWorker.h"
 
 #include "platform/SerialDeviceWindows.h"
 
-#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -30,7 +32,7 @@ struct SerialWorker::Private {
     // Made at the first opening. The wake events tell a thread to look at the
     // state below; the others signal the end of overlapped operations.
     HANDLE readerWake = nullptr, writerWake = nullptr;
-    HANDLE commEventDone = nullptr, readDone = nullptr, writeDone = nullptr;
+    HANDLE readDone = nullptr, writeDone = nullptr;
     HANDLE reader = nullptr, writer = nullptr;
 
     // Shared with the threads. The port handle changes only while neither
@@ -55,7 +57,6 @@ struct SerialWorker::Private {
 
     void receiveLoop();
     void receive(HANDLE openPort);
-    bool readWaiting(HANDLE openPort, QByteArray &chunk);
     void sendLoop();
     void send(HANDLE openPort);
 };
@@ -68,7 +69,7 @@ SerialOpenResult SerialWorker::Private::startThreads() {
             return SerialOpenResult::EventFailed;
         }
     }
-    for (HANDLE *event : {&commEventDone, &readDone, &writeDone}) {
+    for (HANDLE *event : {&readDone, &writeDone}) {
         *event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
         if (*event == nullptr) {
             stopThreads();
@@ -113,7 +114,7 @@ void SerialWorker::Private::stopThreads() {
         CloseHandle(*thread);
         *thread = nullptr;
     }
-    for (HANDLE *event : {&readerWake, &writerWake, &commEventDone, &readDone, &writeDone}) {
+    for (HANDLE *event : {&readerWake, &writerWake, &readDone, &writeDone}) {
         if (*event != nullptr)
             CloseHandle(*event);
         *event = nullptr;
@@ -165,95 +166,45 @@ void SerialWorker::Private::receiveLoop() {
     }
 }
 
-// Takes what the driver holds into the chunk, handing on each full one; false
-// when the device failed.
-bool SerialWorker::Private::readWaiting(HANDLE openPort, QByteArray &chunk) {
-    char buffer[SerialChunking::MaxChunk];
-    for (;;) {
-        // Also clears line errors, after which reception goes on.
-        DWORD errors = 0;
-        COMSTAT status{};
-        if (!ClearCommError(openPort, &errors, &status))
-            return false;
-        if (status.cbInQue == 0)
-            return true;
-        const DWORD wanted =
-            std::min<DWORD>(status.cbInQue, DWORD(SerialChunking::MaxChunk - chunk.size()));
-        OVERLAPPED io{};
-        io.hEvent = readDone;
-        DWORD got = 0;
-        if (!ReadFile(openPort, buffer, wanted, nullptr, &io) && GetLastError() != ERROR_IO_PENDING)
-            return false;
-        if (!GetOverlappedResult(openPort, &io, &got, TRUE))
-            return false;
-        if (got == 0)
-            return true;
-        chunk.append(buffer, qsizetype(got));
-        if (chunk.size() == SerialChunking::MaxChunk) {
-            sink(chunk);
-            chunk.clear();
-        }
-    }
-}
-
 void SerialWorker::Private::receive(HANDLE openPort) {
-    QByteArray chunk;
-    ULONGLONG lastBytesAt = 0;
-    OVERLAPPED waitIo{};
-    waitIo.hEvent = commEventDone;
-    DWORD events = 0;
-    bool waiting = false; // a WaitCommEvent is in progress
+    char buffer[SerialChunking::MaxChunk];
+    OVERLAPPED io{};
+    bool reading = false; // a read is in progress
     bool failed = false;
+    const HANDLE handles[] = {readDone, readerWake};
     while (stillOpen()) {
         if (failed) {
             // The device is gone: no more chunks; the port stays open until
-            // it is closed, and sending ends too.
+            // it is closed, and sending has ended too.
             WaitForSingleObject(readerWake, INFINITE);
             continue;
         }
-        // Bytes already waiting continue the chunk, also when they were late
-        // because this thread was kept from running.
-        const qsizetype before = chunk.size();
-        if (!readWaiting(openPort, chunk)) {
+        if (!reading) {
+            io = OVERLAPPED{};
+            io.hEvent = readDone;
+            if (!ReadFile(openPort, buffer, DWORD(sizeof buffer), nullptr, &io) &&
+                GetLastError() != ERROR_IO_PENDING) {
+                failed = true;
+                stopSending();
+                continue;
+            }
+            reading = true;
+        }
+        // Woken instead: the state is looked at again.
+        if (WaitForMultipleObjects(2, handles, FALSE, INFINITE) != WAIT_OBJECT_0)
+            continue;
+        reading = false;
+        DWORD got = 0;
+        if (!GetOverlappedResult(openPort, &io, &got, FALSE)) {
             failed = true;
             stopSending();
-            continue;
-        }
-        if (chunk.size() != before)
-            lastBytesAt = GetTickCount64();
-        DWORD timeout = INFINITE;
-        if (!chunk.isEmpty()) {
-            const ULONGLONG quiet = GetTickCount64() - lastBytesAt;
-            if (quiet >= ULONGLONG(SerialChunking::SilenceMs)) {
-                sink(chunk);
-                chunk.clear();
-            } else {
-                timeout = DWORD(SerialChunking::SilenceMs - quiet);
-            }
-        }
-        if (!waiting) {
-            if (WaitCommEvent(openPort, &events, &waitIo))
-                continue;
-            if (GetLastError() != ERROR_IO_PENDING) {
-                failed = true;
-                stopSending();
-                continue;
-            }
-            waiting = true;
-        }
-        const HANDLE handles[] = {commEventDone, readerWake};
-        if (WaitForMultipleObjects(2, handles, FALSE, timeout) == WAIT_OBJECT_0) {
-            waiting = false;
-            DWORD ignored = 0;
-            if (!GetOverlappedResult(openPort, &waitIo, &ignored, FALSE)) {
-                failed = true;
-                stopSending();
-            }
+        } else if (got > 0) {
+            sink(QByteArray(buffer, qsizetype(got)));
         }
     }
     // An unfinished chunk goes with the closed port.
-    if (waiting)
-        Abandon(openPort, waitIo);
+    if (reading)
+        Abandon(openPort, io);
 }
 
 void SerialWorker::Private::sendLoop() {
