@@ -2,6 +2,7 @@
 #include "app/ApplicationTitle.h"
 #include "app/GeneralErrorBox.h"
 #include "app/Main.h"
+#include "app/Pictures.h"
 #include "app/TClickableImage.h"
 #include "app/UiFonts.h"
 #include "app/fields/TDisplayField.h"
@@ -251,7 +252,7 @@ void TMainForm::buildThrottlePage() {
 void TMainForm::buildPanel() {
     imgTamsel = make<TClickableImage>(pGeneral, "imgTamsel");
     imgTamsel->setGeometry(12, 8, 237, 203);
-    imgTamsel->setPixmap(QIcon(QStringLiteral(":/images/logo.svg")).pixmap(237, 203));
+    imgTamsel->setPixmap(QIcon(PicturePath("images/logo")).pixmap(237, 203));
 
     gbCommIF = make<QGroupBox>(pGeneral, "gbCommIF");
     gbCommIF->setTitle(QStringLiteral(" Communication Interface "));
@@ -263,7 +264,7 @@ void TMainForm::buildPanel() {
     cbbPort->setFont(UiFont(11, true));
     imgSearchPorts = make<TClickableImage>(gbCommIF, "imgSearchPorts");
     imgSearchPorts->setGeometry(208, 24, 16, 16);
-    imgSearchPorts->setPixmap(QIcon(QStringLiteral(":/images/rescan.svg")).pixmap(16, 16));
+    imgSearchPorts->setPixmap(QIcon(PicturePath("images/rescan")).pixmap(16, 16));
     imgSearchPorts->setToolTip(QStringLiteral("Click to rescan for available COM ports"));
     btnPortConnect = button(gbCommIF, "btnPortConnect", QStringLiteral("Connect"), 12, 58, 100, 25,
                             QStringLiteral("Connect to selected COM port"));

@@ -1,6 +1,7 @@
 // The program icon: the committed pictures are renders of the current drawings
 // (run the target update-icons after changing a drawing), the Windows icon file
 // holds all eight sizes, and the program carries them under ":/icons/".
+#include "SamePicture.h"
 #include "tools/make-icons/IconSet.h"
 
 #include <QImageReader>
@@ -12,39 +13,6 @@ const QString Resources = QStringLiteral(RESOURCES_DIR);
 
 QString committed(int pixels) {
     return Resources + QStringLiteral("/icons/") + ProgramIconFileName(pixels);
-}
-
-// Renders may differ by a shade at the edges between machines; a changed
-// drawing differs by far more.
-bool samePicture(const QImage &a, const QImage &b, QString &why) {
-    if (a.size() != b.size()) {
-        why = QStringLiteral("size %1x%2, expected %3x%4")
-                  .arg(a.width())
-                  .arg(a.height())
-                  .arg(b.width())
-                  .arg(b.height());
-        return false;
-    }
-    const QImage x = a.convertToFormat(QImage::Format_ARGB32);
-    const QImage y = b.convertToFormat(QImage::Format_ARGB32);
-    qint64 total = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        const auto *p = reinterpret_cast<const QRgb *>(x.constScanLine(row));
-        const auto *q = reinterpret_cast<const QRgb *>(y.constScanLine(row));
-        for (int col = 0; col < x.width(); ++col) {
-            const int d = qMax(
-                qMax(qAbs(qRed(p[col]) - qRed(q[col])), qAbs(qGreen(p[col]) - qGreen(q[col]))),
-                qMax(qAbs(qBlue(p[col]) - qBlue(q[col])), qAbs(qAlpha(p[col]) - qAlpha(q[col]))));
-            if (d > 64) {
-                why = QStringLiteral("pixel %1,%2 differs by %3").arg(col).arg(row).arg(d);
-                return false;
-            }
-            total += d;
-        }
-    }
-    const double mean = double(total) / (x.width() * x.height());
-    why = QStringLiteral("mean difference %1").arg(mean);
-    return mean < 1.0;
 }
 } // namespace
 
@@ -69,9 +37,9 @@ private slots:
         QVERIFY(picture.hasAlphaChannel());
         QVERIFY(qAlpha(picture.pixel(0, 0)) < 32); // the rounded corner lets the desktop show
         QString why;
-        QVERIFY2(samePicture(picture, render, why), qPrintable(why));
+        QVERIFY2(SamePicture(picture, render, why), qPrintable(why));
         // The program carries the same picture.
-        QVERIFY2(samePicture(QImage(QStringLiteral(":/icons/") + ProgramIconFileName(pixels)),
+        QVERIFY2(SamePicture(QImage(QStringLiteral(":/icons/") + ProgramIconFileName(pixels)),
                              picture, why),
                  qPrintable(why));
     }
@@ -86,7 +54,7 @@ private slots:
             const int pixels = ProgramIconSizes()[i].pixels;
             QVERIFY2(!image.isNull(), qPrintable(ico.errorString()));
             QString why;
-            QVERIFY2(samePicture(image, QImage(committed(pixels)), why),
+            QVERIFY2(SamePicture(image, QImage(committed(pixels)), why),
                      qPrintable(QStringLiteral("%1 px: %2").arg(pixels).arg(why)));
         }
     }

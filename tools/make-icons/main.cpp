@@ -1,10 +1,13 @@
 // make-icons: renders the program icon from its drawings into the committed
-// pictures: resources/icons/program-<size>.png and the Windows icon file.
-// Run it (target update-icons) after changing resources/images/icon*.svg.
+// pictures: resources/icons/program-<size>.png and the Windows icon file; and
+// the window's other drawings into the PNG pictures of the Windows build.
+// Run it (target update-icons) after changing a drawing under resources.
 #include "tools/make-icons/IconSet.h"
+#include "tools/make-icons/PictureRenders.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <cstdio>
 
@@ -32,6 +35,17 @@ int main(int argc, char *argv[]) {
     if (!ico.open(QIODevice::WriteOnly) || ico.write(IcoFile(pictures)) < 0) {
         std::fprintf(stderr, "make-icons: cannot write %s\n", qPrintable(ico.fileName()));
         return 1;
+    }
+    for (const PictureRender &render : PictureRenders()) {
+        const QString source = resources.filePath(QLatin1String(render.drawing));
+        const QString target = resources.filePath(PictureRenderPath(render.drawing));
+        const QImage picture = RenderPicture(source, render.box);
+        if (picture.isNull() || !QDir().mkpath(QFileInfo(target).absolutePath()) ||
+            !picture.save(target, "PNG")) {
+            std::fprintf(stderr, "make-icons: cannot render %s into %s\n", qPrintable(source),
+                         qPrintable(target));
+            return 1;
+        }
     }
     return 0;
 }
