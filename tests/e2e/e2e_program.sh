@@ -13,36 +13,11 @@ if [ -z "${E2E_INSIDE_X:-}" ]; then
 fi
 
 WORK=$(mktemp -d)
-SIM_PID= TOOL_PID=
-finish() {
-  [ -n "$TOOL_PID" ] && kill "$TOOL_PID" 2>/dev/null || true
-  [ -n "$SIM_PID" ] && kill "$SIM_PID" 2>/dev/null || true
-  exec 3>&- 2>/dev/null || true
-  rm -rf "$WORK"
-}
-trap finish EXIT
-fail() { echo "e2e: $*"; echo "--- simulator log"; cat "$WORK/sim.log"; exit 1; }
-
-# Waits until the simulator's log holds a line matching $1 (at most $2 seconds).
-await_log() {
-  grep -q -m1 -E "$1" < <(timeout "${2:-20}" tail --pid=$$ -n +1 -f "$WORK/sim.log") ||
-    fail "no '$1' in the simulator's log"
-}
-
-# The simulator at line speed; its standard input stays open for commands.
-mkfifo "$WORK/ctl"
-"$BIN/quorvel-controller-sim" --voltage-class 1 --max-current 30 <"$WORK/ctl" >"$WORK/sim.log" &
-SIM_PID=$!
-exec 3>"$WORK/ctl"
-await_log '^PTY ' 10
-PTY=$(sed -n 's/^PTY //p' "$WORK/sim.log" | head -1)
+source "$(dirname "$0")/e2e_lib.sh"
 BASIC="1E 14 00 19 23 2D 37 41 4B 55 5F 64 00 1E 28 32 3C 46 50 5A 64 64 37 4A"
 PAS="02 FF 19 0A 04 04 FF 19 04 0A 3C"
 THROTTLE="0B 23 00 FF FF 0A"
-echo "set basic $BASIC" >&3
-echo "set pas $PAS" >&3
-echo "set throttle $THROTTLE" >&3
-await_log '^OK set throttle'
+start_simulator
 
 QT_QPA_PLATFORM=xcb "$BIN/Tamsel_QuorvelConfigTool" --port "$PTY" &
 TOOL_PID=$!
@@ -52,39 +27,7 @@ MENU=$((HEIGHT - 586))
 (( MENU > 0 && MENU < 60 )) || fail "window of ${WIDTH}x${HEIGHT}, expected 678 wide with a client area 586 high"
 [ "$WIDTH" = 678 ] || fail "window width $WIDTH"
 
-# Clicks the client-area point (x, y) of the window.
-click() { xdotool mousemove --window "$WID" "$1" $(($2 + MENU)) click 1; }
-# Closes the next message box with the given caption by pressing Enter.
-answer_box() {
-  local box
-  box=$(xdotool search --sync --onlyvisible --name "^$1\$" | head -1)
-  xdotool windowfocus --sync "$box" key Return
-}
-# Clicks until the simulator logs the frame (the buttons enable once connected).
-click_until() {
-  local x=$1 y=$2 pattern=$3 tries=0
-  until grep -q -E "$pattern" "$WORK/sim.log"; do
-    (( tries++ < 40 )) || fail "clicking ($x, $y) sent no '$pattern'"
-    click "$x" "$y"
-    for _ in $(seq 20); do grep -q -E "$pattern" "$WORK/sim.log" && break; sleep 0.05; done
-  done
-}
-
-# Connect (panel at 417, group at 12,220, button at 12,58, 100 x 25).
-click 491 290
-await_log '^RX 11 51 04 B0 05'
-await_log '^TX 51 '
-# Read Flash (panel 417 + 20, 538).
-click_until 487 550 '^RX 11 52'
-await_log '^RX 11 54' 30
-answer_box Information
-# Write Flash writes back what was read.
-click_until 608 550 '^RX 16 52 18'
-await_log '^RX 16 54 06' 30
-answer_box Information
-grep -q "^RX 16 52 18 $BASIC " "$WORK/sim.log" || fail "Basic block written differently"
-grep -q "^RX 16 53 0B $PAS " "$WORK/sim.log" || fail "Pedal Assist block written differently"
-grep -q "^RX 16 54 06 $THROTTLE " "$WORK/sim.log" || fail "Throttle Handle block written differently"
+connect_read_write
 
 eval "$(xdotool getwindowgeometry --shell "$WID")"
 # The window draws itself again once the box has gone; grab it when it has.
