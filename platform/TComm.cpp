@@ -67,9 +67,7 @@ TComm::TComm(QObject *parent)
     : QObject(parent), d(new Private([this](const QByteArray &chunk) {
           QMetaObject::invokeMethod(
               this,
-              [this, chunk] {
-                  emit OnReceiveData(this, chunk.constData(), quint16(chunk.size()));
-              },
+              [this, chunk] { emit OnReceiveData(this, chunk.constData(), quint16(chunk.size())); },
               Qt::QueuedConnection);
       })) {}
 
