@@ -49,8 +49,9 @@ struct SerialWorker::Private {
     SerialOpenResult startThreads();
     void stopThreads();
 
-    // Waits until the port is opened (true, with the port) or the worker ends.
-    bool awaitOpening(HANDLE wake, bool &busy, HANDLE &openPort);
+    // Waits until the port is opened (true, with the port, and the reader
+    // busy) or the worker ends.
+    bool awaitOpening(HANDLE &openPort);
     bool stillOpen() const;
     void becomeIdle(bool &busy);
     void stopSending();
@@ -58,7 +59,7 @@ struct SerialWorker::Private {
     void receiveLoop();
     void receive(HANDLE openPort);
     void sendLoop();
-    void send(HANDLE openPort);
+    void send(HANDLE openPort, const QByteArray &bytes);
 };
 
 SerialOpenResult SerialWorker::Private::startThreads() {
@@ -123,19 +124,19 @@ void SerialWorker::Private::stopThreads() {
     ending = false;
 }
 
-bool SerialWorker::Private::awaitOpening(HANDLE wake, bool &busy, HANDLE &openPort) {
+bool SerialWorker::Private::awaitOpening(HANDLE &openPort) {
     for (;;) {
         {
             std::lock_guard guard(lock);
             if (ending)
                 return false;
             if (open) {
-                busy = true;
+                readerBusy = true;
                 openPort = port;
                 return true;
             }
         }
-        WaitForSingleObject(wake, INFINITE);
+        WaitForSingleObject(readerWake, INFINITE);
     }
 }
 
@@ -160,7 +161,7 @@ void SerialWorker::Private::stopSending() {
 
 void SerialWorker::Private::receiveLoop() {
     HANDLE openPort = INVALID_HANDLE_VALUE;
-    while (awaitOpening(readerWake, readerBusy, openPort)) {
+    while (awaitOpening(openPort)) {
         receive(openPort);
         becomeIdle(readerBusy);
     }
@@ -207,51 +208,52 @@ void SerialWorker::Private::receive(HANDLE openPort) {
         Abandon(openPort, io);
 }
 
+// The writer holds the port only while a write is in progress, so closing an
+// idle link waits for the reader alone.
 void SerialWorker::Private::sendLoop() {
-    HANDLE openPort = INVALID_HANDLE_VALUE;
-    while (awaitOpening(writerWake, writerBusy, openPort)) {
-        send(openPort);
-        becomeIdle(writerBusy);
-    }
-}
-
-void SerialWorker::Private::send(HANDLE openPort) {
     for (;;) {
         QByteArray bytes;
+        HANDLE openPort = INVALID_HANDLE_VALUE;
         {
             std::lock_guard guard(lock);
-            if (!open || ending)
+            if (ending)
                 return;
-            if (!outgoing.empty()) {
+            if (open && !outgoing.empty()) {
                 bytes = std::move(outgoing.front());
                 outgoing.pop_front();
+                openPort = port;
+                writerBusy = true;
             }
         }
         if (bytes.isEmpty()) {
             WaitForSingleObject(writerWake, INFINITE);
             continue;
         }
-        OVERLAPPED io{};
-        io.hEvent = writeDone;
-        DWORD written = 0;
-        bool ok = WriteFile(openPort, bytes.constData(), DWORD(bytes.size()), nullptr, &io) ||
-                  GetLastError() == ERROR_IO_PENDING;
-        if (ok) {
-            // No write timeout: a send lasts as long as the driver needs,
-            // unless the port is closed meanwhile.
-            const HANDLE handles[] = {writeDone, writerWake};
-            while (WaitForMultipleObjects(2, handles, FALSE, INFINITE) != WAIT_OBJECT_0) {
-                if (!stillOpen()) {
-                    Abandon(openPort, io);
-                    return;
-                }
-            }
-            ok = GetOverlappedResult(openPort, &io, &written, FALSE) &&
-                 written == DWORD(bytes.size());
-        }
-        if (!ok)
-            stopSending();
+        send(openPort, bytes);
+        becomeIdle(writerBusy);
     }
+}
+
+void SerialWorker::Private::send(HANDLE openPort, const QByteArray &bytes) {
+    OVERLAPPED io{};
+    io.hEvent = writeDone;
+    DWORD written = 0;
+    bool ok = WriteFile(openPort, bytes.constData(), DWORD(bytes.size()), nullptr, &io) ||
+              GetLastError() == ERROR_IO_PENDING;
+    if (ok) {
+        // No write timeout: a send lasts as long as the driver needs, unless
+        // the port is closed meanwhile.
+        const HANDLE handles[] = {writeDone, writerWake};
+        while (WaitForMultipleObjects(2, handles, FALSE, INFINITE) != WAIT_OBJECT_0) {
+            if (!stillOpen()) {
+                Abandon(openPort, io);
+                return;
+            }
+        }
+        ok = GetOverlappedResult(openPort, &io, &written, FALSE) && written == DWORD(bytes.size());
+    }
+    if (!ok)
+        stopSending();
 }
 
 SerialWorker::SerialWorker(ChunkSink sink) : d(std::make_unique<Private>()) {
@@ -281,7 +283,6 @@ SerialOpenResult SerialWorker::openDevice(const SerialLineSettings &settings) {
         d->outgoing.clear();
     }
     SetEvent(d->readerWake);
-    SetEvent(d->writerWake);
     return SerialOpenResult::Opened;
 }
 
