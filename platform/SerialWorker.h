@@ -28,7 +28,8 @@ enum class SerialOpenResult {
 
 class SerialWorker final : public QThread {
 public:
-    // Called on the worker thread with each finished chunk (1 to 1024 bytes).
+    // Called on the worker thread with each finished chunk (1 to 1024 bytes), and
+    // once with no bytes when the device is lost.
     using ChunkSink = std::function<void(const QByteArray &chunk)>;
 
     SerialWorker(SerialLineSettings settings, ChunkSink sink);
