@@ -58,6 +58,17 @@ Line lineAt(const QByteArray &content, qsizetype pos) {
     return {pos, end, next, terminated};
 }
 
+// The name of the section that a line opens: the text between "[" at its start
+// and the first "]". A line without "]", such as "[WD=1", opens no section.
+std::optional<QByteArrayView> sectionName(QByteArrayView text) {
+    if (!text.startsWith('['))
+        return std::nullopt;
+    const qsizetype close = text.indexOf(']');
+    if (close < 0)
+        return std::nullopt;
+    return trimmed(text.sliced(1, close - 1));
+}
+
 // Where a key stands.
 struct Place {
     std::optional<Line> header;  // the section's header
@@ -73,13 +84,10 @@ Place locate(const QByteArray &content, QByteArrayView section, QByteArrayView k
         pos = line.next;
         const QByteArrayView text =
             trimmed(QByteArrayView(content).sliced(line.begin, line.end - line.begin));
-        if (text.startsWith('[')) {
+        if (const std::optional<QByteArrayView> name = sectionName(text)) {
             if (place.header)
                 break; // the next section begins
-            QByteArrayView name = text.sliced(1);
-            if (const qsizetype close = name.indexOf(']'); close >= 0)
-                name = name.first(close);
-            if (sameName(trimmed(name), section))
+            if (sameName(*name, section))
                 place.header = line;
             continue;
         }

@@ -4,8 +4,10 @@
 // content in place in one step, so that a failure never leaves half a file.
 //
 // The text layout:
-// - a line whose first non-blank character is "[" opens a section; its name is
-//   the text up to "]" (or to the end of the line), blanks removed;
+// - a line whose first non-blank character is "[" and that holds a "]" opens a
+//   section; its name is the text between them, blanks removed. A line without
+//   "]", such as "[WD=1", opens none: read and write alike go on in the section
+//   above it;
 // - a line holding "=" (and not starting with ";" or "#") is a key of the
 //   section above it; the name is the text before the first "=", the value the
 //   text after it, both with surrounding blanks removed;

@@ -102,6 +102,14 @@ private slots:
             << QByteArray("[Basic]\r\nLC=40\r\n[Basic]\r\nLC=50\r\n") << "Basic"
             << "LC"
             << "40";
+        QTest::newRow("key below a line with [ alone")
+            << QByteArray("[Basic]\r\nLC=40\r\n[WD=1\r\nWD=12\r\n") << "Basic"
+            << "WD"
+            << "12";
+        QTest::newRow("line with [ alone holds no key of its name")
+            << QByteArray("[Basic]\r\n[WD=1\r\n") << "Basic"
+            << "WD"
+            << "";
         QTest::newRow("long value cut at 2047")
             << QByteArray("[Basic]\r\nLC=" + QByteArray(3000, '7') + "\r\n") << "Basic"
             << "LC" << QString(2047, u'7');
@@ -140,6 +148,12 @@ private slots:
             << QByteArray("[Other]\r\nY=2\r\n[Basic]\r\nLC=40\r\n");
         QTest::newRow("missing section, file without line end")
             << QByteArray("; note") << QByteArray("; note\r\n[Basic]\r\nLC=40\r\n");
+        QTest::newRow("key below a line with [ alone changed in place")
+            << QByteArray("[Basic]\r\n[WD=1\r\nLC=30\r\n")
+            << QByteArray("[Basic]\r\n[WD=1\r\nLC=40\r\n");
+        QTest::newRow("missing key stays in the section of a line with [ alone")
+            << QByteArray("[Basic]\r\nX=1\r\n[note\r\n[Other]\r\n")
+            << QByteArray("[Basic]\r\nX=1\r\nLC=40\r\n[note\r\n[Other]\r\n");
         QTest::newRow("only the first of two sections")
             << QByteArray("[Basic]\r\nX=1\r\n[Basic]\r\nLC=5\r\n")
             << QByteArray("[Basic]\r\nX=1\r\nLC=40\r\n[Basic]\r\nLC=5\r\n");
