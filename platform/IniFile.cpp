@@ -1,10 +1,8 @@
 #include "platform/IniFile.h"
 
 #include "platform/Exceptions.h"
+#include "platform/WholeFile.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <optional>
 
 namespace {
@@ -113,16 +111,10 @@ QByteArrayView lineBreakBeforeAppend(const QByteArray &content) {
 } // namespace
 
 TIniFile::TIniFile(QString path) : path_(std::move(path)) {
-    QFile file(path_);
-    if (file.open(QIODevice::ReadOnly)) {
-        content_ = file.readAll();
-        if (file.error() != QFileDevice::NoError) {
-            content_.clear();
-            unreadable_ = true;
-        }
-    } else if (QFileInfo::exists(path_)) {
-        unreadable_ = true;
-    }
+    WholeFileRead file = ReadWholeFile(path_);
+    content_ = std::move(file.content);
+    unreadable_ = file.state == WholeFileRead::Unreadable;
+    refusal_ = std::move(file.refusal);
 }
 
 TIniFile::TIniFile(QString path, QByteArray content)
@@ -159,24 +151,9 @@ void TIniFile::WriteString(const QString &section, const QString &key, const QSt
 }
 
 void TIniFile::UpdateFile() {
-    const auto fail = [this] {
-        throw EIniFileError(QStringLiteral("Unable to write to %1").arg(path_));
-    };
+    if (!refusal_.isEmpty())
+        throw ENotProfileFile(refusal_);
     if (unreadable_)
-        fail();
-    // A read-only file is the user's protection; moving a new file over it would defeat it.
-    const QFileInfo existing(path_);
-    if (existing.exists() && (!existing.isFile() || !existing.isWritable()))
-        fail();
-    QSaveFile file(path_);
-    // Unbuffered, so that a short write (disk full) shows in the count: a buffered
-    // QSaveFile loses it when flushing and commits a cut file as a success.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        fail();
-    if (file.write(content_) != content_.size()) {
-        file.cancelWriting();
-        fail();
-    }
-    if (!file.commit())
-        fail();
+        throw EIniFileError(QStringLiteral("Unable to write to %1").arg(path_));
+    SaveWholeFile(path_, content_);
 }

@@ -23,7 +23,8 @@
 
 class TIniFile {
 public:
-    // Reads the file at path; a missing or unreadable file reads as empty.
+    // Reads the file at path; a missing or unreadable file reads as empty, and so
+    // does anything that is no profile file (see FileCheck.h), which is not opened.
     explicit TIniFile(QString path);
     // Works on content as if the file at path held it.
     TIniFile(QString path, QByteArray content);
@@ -40,10 +41,10 @@ public:
     // is added at the end. Everything else of the content stays as it was.
     void WriteString(const QString &section, const QString &key, const QString &value);
 
-    // Puts the content into the file in one step (a temporary file in the same
-    // folder, moved over the old one). Raises EIniFileError "Unable to write to
-    // <path>" when it cannot; the old file is then unchanged and no new file is
-    // created.
+    // Puts the content into the file in one step, as SaveWholeFile does.
+    // Raises ENotProfileFile when the path holds no profile file, and
+    // EIniFileError "Unable to write to <path>" when the file cannot be written;
+    // the old file is then unchanged and no new file is created.
     void UpdateFile();
 
 private:
@@ -51,4 +52,6 @@ private:
     QByteArray content_;
     // The file exists but could not be read: writing it would lose its content.
     bool unreadable_ = false;
+    // Why the path holds no profile file, when it holds something else.
+    QString refusal_;
 };

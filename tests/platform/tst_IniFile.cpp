@@ -177,12 +177,17 @@ private slots:
 
     void failedUpdateLeavesNoTrace_data() {
         QTest::addColumn<QString>("path");
-        QTest::newRow("folder missing") << QStringLiteral("missing/a.el");
-        QTest::newRow("folder is a file") << QStringLiteral("plain.txt/a.el");
-        QTest::newRow("path is a folder") << QStringLiteral("folder.el");
+        QTest::addColumn<QString>("message");
+        const QString unable = QStringLiteral("Unable to write to %1");
+        QTest::newRow("folder missing") << QStringLiteral("missing/a.el") << unable;
+        QTest::newRow("folder is a file") << QStringLiteral("plain.txt/a.el") << unable;
+        QTest::newRow("path is a folder")
+            << QStringLiteral("folder.el")
+            << QStringLiteral("\"%1\" is not a profile file: it is a folder");
     }
     void failedUpdateLeavesNoTrace() {
         QFETCH(QString, path);
+        QFETCH(QString, message);
         write(QStringLiteral("plain.txt"), "text\r\n");
         QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("folder.el")));
         const QStringList before =
@@ -193,8 +198,8 @@ private slots:
         try {
             ini.UpdateFile();
             QFAIL("the update reported success");
-        } catch (const EIniFileError &e) {
-            QCOMPARE(e.message(), QStringLiteral("Unable to write to ") + dir.filePath(path));
+        } catch (const EError &e) {
+            QCOMPARE(e.message(), message.arg(dir.filePath(path)));
         }
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
         QCOMPARE(read(dir.filePath(QStringLiteral("plain.txt"))), QByteArray("text\r\n"));
