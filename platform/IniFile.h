@@ -20,6 +20,8 @@
 // written comes back byte for byte; names and values are ASCII.
 #include <QByteArray>
 #include <QString>
+#include <optional>
+#include <vector>
 
 class TIniFile {
 public:
@@ -38,7 +40,8 @@ public:
 
     // Gives key in section the value: an existing key is changed in place, a
     // missing key is added after the last key of its section, a missing section
-    // is added at the end. Everything else of the content stays as it was.
+    // is added at the end. Everything else of the content stays as it was. Names
+    // and value hold no line break.
     void WriteString(const QString &section, const QString &key, const QString &value);
 
     // Puts the content into the file in one step, as SaveWholeFile does.
@@ -48,8 +51,43 @@ public:
     void UpdateFile();
 
 private:
+    // A section header or a key line of the content. The lines are found once
+    // and kept up to date by every write, so that finding a key goes through
+    // them rather than through the whole text again: the 42 reads or writes of a
+    // profile stay quick even in a file that holds many lines.
+    struct Line {
+        enum Kind : char { Other, Header, Key };
+        qsizetype begin;     // first byte of the line
+        qsizetype end;       // end of its text: before the LF and a CR in front of it
+        qsizetype next;      // first byte of the following line
+        qsizetype nameBegin; // the section's name or the key's name, blanks removed
+        qsizetype nameSize;
+        bool terminated; // ends with an LF
+        Kind kind;
+    };
+    // Where a key stands, as indexes into lines_.
+    struct Place {
+        std::optional<size_t> header;  // the section's header
+        std::optional<size_t> key;     // the key's line
+        std::optional<size_t> lastKey; // the section's last key line
+    };
+
+    // The header and key lines of the whole content.
+    void findLines();
+    // The line of the content that begins at pos.
+    Line lineAt(qsizetype pos) const;
+    Place locate(QByteArrayView section, QByteArrayView key) const;
+    QByteArrayView nameOf(const Line &line) const;
+    // Moves the lines from index on by delta bytes.
+    void shiftLines(size_t index, qsizetype delta);
+    // Puts text as a line into the content at pos, which is where line index begins.
+    void insertLine(size_t index, qsizetype pos, const QByteArray &text);
+    // Ends the content's last line with a line break, if it has none.
+    void endLastLine();
+
     QString path_;
     QByteArray content_;
+    std::vector<Line> lines_;
     // The file exists but could not be read: writing it would lose its content.
     bool unreadable_ = false;
     // Why the path holds no profile file, when it holds something else.
