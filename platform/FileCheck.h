@@ -9,11 +9,12 @@
 #include <sys/stat.h>
 #endif
 
-// A profile written by the tool is under 2 KB (42 short keys). Comments and notes
-// added by hand keep it far below this bound, and reading, searching and writing
-// back a file of this size takes milliseconds, so the window never waits on it.
-// Anything larger is no profile (a log, a disk image, a video picked by mistake)
-// and would hold the window for seconds while filling the memory.
+// A profile written by the tool is under 2 KB (42 short keys); comments and notes
+// added by hand keep it far below this bound. A load or a save of a file of this
+// size takes about a tenth of a second at worst (nothing but short key lines;
+// bench_profile_files), so the window hardly waits on it. Anything larger is no
+// profile (a log, a disk image, a video picked by mistake) and would hold the
+// window for seconds while filling the memory.
 constexpr qint64 MaxProfileSize = 1024 * 1024;
 
 struct FileCheck {
