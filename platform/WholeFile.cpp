@@ -55,7 +55,7 @@ bool writeInPlace(const QString &path, const QByteArray &content, const struct s
     if (ok && size > status.st_size) {
         ok = ::posix_fallocate(fd, status.st_size, size - status.st_size) == 0;
         // Where the file system cannot reserve, the C library writes zeros
-        // instead and may have grown the file part of the way.
+        // instead and may have grown the file partly.
         if (!ok && ::ftruncate(fd, status.st_size) != 0) {
         }
     }
