@@ -1,7 +1,9 @@
 // TMainForm: the profile commands of the File menu.
+#include "app/GuardedSlot.h"
 #include "app/Main.h"
+#include "app/PageFields.h"
 #include "app/ProfilePaths.h"
-#include "common/CommonFunctions.h"
+#include "common/Profiles.h"
 #include "platform/FileCheck.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageBoxes.h"
@@ -36,6 +38,28 @@ bool MayReplace() {
 }
 } // namespace
 
+void TMainForm::connectProfileHandlers() {
+    ConnectGuarded(this, mnSave, &QAction::triggered, &TMainForm::mnSaveClick);
+    ConnectGuarded(this, mnSaveAs, &QAction::triggered, &TMainForm::mnSaveAsClick);
+    ConnectGuarded(this, mnLoad, &QAction::triggered, &TMainForm::mnLoadClick);
+    LoadFileDialog->OnCanClose = [this](TFileDialog &sender, bool &canClose) {
+        Guarded([&] { LoadFileDialogCanClose(sender, canClose); });
+    };
+    SaveFileDialog->OnCanClose = [this](TFileDialog &sender, bool &canClose) {
+        Guarded([&] { SaveFileDialogCanClose(sender, canClose); });
+    };
+}
+
+void TMainForm::LoadProfile(const QString &path) {
+    Settings settings = CaptureSettings(*this);
+    LoadSettings(path, settings);
+    ApplySettings(*this, settings, FieldSet().set(), LowBatteryTake::Text);
+}
+
+void TMainForm::SaveProfile(const QString &path) {
+    SaveSettings(path, CaptureSettings(*this));
+}
+
 void TMainForm::mnSaveClick() {
     if (ActiveFile.isEmpty()) {
         mnSave->setEnabled(false);
@@ -43,7 +67,7 @@ void TMainForm::mnSaveClick() {
     }
     // A profile deleted or moved away meanwhile is not created again.
     if (FileExists(ActiveFile))
-        SaveProfile(*this, ActiveFile);
+        SaveProfile(ActiveFile);
     else
         ShowFileNotFound(ActiveFile);
 }
@@ -69,7 +93,7 @@ void TMainForm::SaveFileDialogCanClose(TFileDialog &Sender, bool &) {
     if ((FileExists(name) || FileExists(target)) && !MayReplace())
         return;
     ActiveFile = target;
-    SaveProfile(*this, ActiveFile);
+    SaveProfile(ActiveFile);
     mnSave->setEnabled(true);
     setWindowTitle(CaptionFor(ActiveFile));
 }
@@ -85,5 +109,5 @@ void TMainForm::LoadFileDialogCanClose(TFileDialog &Sender, bool &) {
     ActiveFile = name;
     mnSave->setEnabled(true);
     setWindowTitle(CaptionFor(name));
-    LoadProfile(*this, name);
+    LoadProfile(name);
 }

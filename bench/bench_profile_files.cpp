@@ -42,14 +42,14 @@ void refuse(const QString &path) {
 
 void load(const QString &path) {
     const TIniFile ini(path);
-    for (const ProfileKey &key : ProfileKeys)
-        ReadProfileNumber(ini, key);
+    for (FieldId field : ProfileKeys)
+        ReadProfileNumber(ini, field);
 }
 
 void save(const QString &path) {
     TIniFile ini(path);
-    for (const ProfileKey &key : ProfileKeys)
-        WriteProfileNumber(ini, key, key.defaultValue);
+    for (FieldId field : ProfileKeys)
+        WriteProfileNumber(ini, field, Info(field).profileDefault);
     ini.UpdateFile();
 }
 } // namespace
