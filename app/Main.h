@@ -108,6 +108,8 @@ public:
     // --- components ---
     TComm *CommPort = nullptr;
     QTimer *TimerConnect = nullptr;
+    // Ends a request whose reply does not come (single shot).
+    QTimer *TimerReply = nullptr;
     std::unique_ptr<TFileDialog> LoadFileDialog;
     std::unique_ptr<TFileDialog> SaveFileDialog;
 
@@ -124,10 +126,17 @@ public:
     void SaveProfile(const QString &path);
 
     // --- the link's view of the window ---
-    int &nextOp() override { return next_op; }
-    TComm &link() override { return *CommPort; }
+    int nextOp() const override { return next_op; }
+    void setNextOp(int op) override;
+    bool sendFrame(const QByteArray &frame) override;
+    void setLineSpeed(quint32 baud) override;
+    void restartPort() override;
+    void closePort() override;
     void startConnectTimer() override;
     void stopConnectTimer() override;
+    void startReplyTimer(int ms) override;
+    void stopReplyTimer() override;
+    void linkLost() override;
     Settings pageValues() const override;
     void takeIdentity(const ControllerIdentity &identity) override;
     void linkReady() override;
@@ -162,6 +171,8 @@ public:
     void btnReadFlashClick();
     void btnWriteFlashClick();
     void CommPortReceiveData(QObject *Sender, const char *Buffer, quint16 BufferLength);
+    void CommPortLinkLost(QObject *Sender);
+    void TimerReplyTimer();
 
     // --- event handlers: profiles ---
     void mnSaveClick();
@@ -189,4 +200,8 @@ private:
     void setTabOrders();
     void refreshPortList();
     void disableBlockButtons();
+    // Offers the block commands and Load only while no operation runs.
+    void refreshCommandStates();
+    // The controller has identified itself on the open port.
+    bool connected_ = false;
 };

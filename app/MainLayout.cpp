@@ -109,7 +109,15 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm() {
+    // No handler may run on a window being destroyed: the low-battery box loses
+    // the focus while its siblings go, and the link may still post a delivery.
+    cbbBasLowBat->onChange = {};
+    cbbBasLowBat->onKeyPress = {};
+    TimerConnect->stop();
+    TimerReply->stop();
+    CommPort->disconnect(this);
+}
 
 namespace {
 // Buttons of a page stand at its foot: READ at 85, WRITE at 235.
@@ -228,6 +236,9 @@ void TMainForm::buildComponents() {
     TimerConnect = new QTimer(this);
     TimerConnect->setObjectName(QStringLiteral("TimerConnect"));
     TimerConnect->setInterval(500);
+    TimerReply = new QTimer(this);
+    TimerReply->setObjectName(QStringLiteral("TimerReply"));
+    TimerReply->setSingleShot(true);
 
     const QString filter = QStringLiteral("Quorvel Configuration Tool Profile (*.el)|*.el");
     LoadFileDialog = std::make_unique<TFileDialog>(TFileDialog::Open);

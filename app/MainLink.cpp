@@ -31,10 +31,13 @@ void TMainForm::connectLinkHandlers() {
     ConnectGuarded(this, btnPortDisconnect, &QPushButton::clicked,
                    &TMainForm::btnPortDisconnectClick);
     ConnectGuarded(this, TimerConnect, &QTimer::timeout, &TMainForm::TimerConnectTimer);
+    ConnectGuarded(this, TimerReply, &QTimer::timeout, &TMainForm::TimerReplyTimer);
     connect(CommPort, &TComm::OnReceiveData, this,
             [this](QObject *sender, const char *buffer, quint16 length) {
                 Guarded([&] { CommPortReceiveData(sender, buffer, length); });
             });
+    connect(CommPort, &TComm::OnLinkLost, this,
+            [this](QObject *sender) { Guarded([&] { CommPortLinkLost(sender); }); });
 }
 
 void TMainForm::btnPortConnectClick() {
@@ -45,15 +48,21 @@ void TMainForm::btnPortConnectClick() {
     TimerConnect->stop();
     btnPortDisconnect->setEnabled(true);
     btnPortConnect->setEnabled(false);
-    next_op = opConnect;
+    pending.clear();
+    setNextOp(opConnect);
     SendConnectRequest(*this);
 }
 
 void TMainForm::btnPortDisconnectClick() {
     TimerConnect->stop();
+    // A request in flight is given up with the port.
+    if (next_op != opConnect)
+        EndOperation(*this);
+    pending.clear();
     CommPort->StopComm();
     btnPortDisconnect->setEnabled(false);
     btnPortConnect->setEnabled(true);
+    connected_ = false;
     disableBlockButtons();
 }
 
@@ -63,51 +72,99 @@ void TMainForm::TimerConnectTimer() {
 }
 
 void TMainForm::btnBasReadClick() {
-    next_op = opReadPage;
-    SendReadRequest(*this, blkBasic);
+    StartReadPage(*this, blkBasic);
 }
 
 void TMainForm::btnPASReadClick() {
-    next_op = opReadPage;
-    SendReadRequest(*this, blkPAS);
+    StartReadPage(*this, blkPAS);
 }
 
 void TMainForm::btnThrReadClick() {
-    next_op = opReadPage;
-    SendReadRequest(*this, blkThrottle);
+    StartReadPage(*this, blkThrottle);
 }
 
 void TMainForm::btnBasWriteClick() {
-    next_op = opWritePage;
-    SendWriteRequest(*this, blkBasic);
+    StartWritePage(*this, blkBasic);
 }
 
 void TMainForm::btnPASWriteClick() {
-    next_op = opWritePage;
-    SendWriteRequest(*this, blkPAS);
+    StartWritePage(*this, blkPAS);
 }
 
 void TMainForm::btnThrWriteClick() {
-    next_op = opWritePage;
-    SendWriteRequest(*this, blkThrottle);
+    StartWritePage(*this, blkThrottle);
 }
 
 void TMainForm::btnReadFlashClick() {
-    next_op = opReadAll;
-    SendReadRequest(*this, blkBasic);
+    StartReadAll(*this);
 }
 
 void TMainForm::btnWriteFlashClick() {
-    next_op = opWriteAll;
-    SendWriteRequest(*this, blkBasic);
+    StartWriteAll(*this);
 }
 
 void TMainForm::CommPortReceiveData(QObject *, const char *Buffer, quint16 BufferLength) {
-    // Each delivery is one whole reply; nothing carries over to the next.
-    RouteReply(*this, TRxBuffer(Buffer, BufferLength));
+    RouteReply(*this, QByteArray(Buffer, BufferLength));
+}
+
+void TMainForm::CommPortLinkLost(QObject *) {
+    HandleLinkLost(*this);
+}
+
+void TMainForm::TimerReplyTimer() {
+    HandleReplyTimeout(*this);
 }
 
 // --- the link's view of the window ---
+
+void TMainForm::setNextOp(int op) {
+    next_op = op;
+    refreshCommandStates();
+}
+
+void TMainForm::refreshCommandStates() {
+    const bool running = next_op == opReadPage || next_op == opWritePage || next_op == opReadAll ||
+                         next_op == opWriteAll;
+    for (QPushButton *b : blockButtons())
+        b->setEnabled(connected_ && !running);
+    mnLoad->setEnabled(!running);
+}
+
+bool TMainForm::sendFrame(const QByteArray &frame) {
+    return CommPort->WriteCommData(frame.constData(), quint16(frame.size()));
+}
+
+void TMainForm::setLineSpeed(quint32 baud) {
+    CommPort->SetBaudRate(baud);
+}
+
+void TMainForm::restartPort() {
+    // A port closed meanwhile (Disconnect, a lost line) stays closed.
+    if (!CommPort->IsOpen())
+        return;
+    CommPort->StopComm();
+    CommPort->StartComm();
+}
+
+void TMainForm::closePort() {
+    CommPort->StopComm();
+}
+
+void TMainForm::startReplyTimer(int ms) {
+    TimerReply->start(ms);
+}
+
+void TMainForm::stopReplyTimer() {
+    TimerReply->stop();
+}
+
+void TMainForm::linkLost() {
+    TimerConnect->stop();
+    btnPortDisconnect->setEnabled(false);
+    btnPortConnect->setEnabled(true);
+    connected_ = false;
+    disableBlockButtons();
+}
 
 void TMainForm::startConnectTimer() {
     TimerConnect->start();
@@ -137,8 +194,8 @@ void TMainForm::takeIdentity(const ControllerIdentity &identity) {
 
 void TMainForm::linkReady() {
     btnPortDisconnect->setEnabled(true);
-    for (QPushButton *b : blockButtons())
-        b->setEnabled(true);
+    connected_ = true;
+    refreshCommandStates();
 }
 
 void TMainForm::takeBlock(std::uint8_t block, const Settings &settings, FieldSet fields) {

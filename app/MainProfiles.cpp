@@ -4,16 +4,17 @@
 #include "app/PageFields.h"
 #include "app/ProfilePaths.h"
 #include "common/Profiles.h"
+#include "platform/FileCheck.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageBoxes.h"
 
 #include <QAction>
-#include <QFileInfo>
 
 namespace {
-// A file, not a folder; a link counts as its target.
+// A profile file; a link counts as its target. Anything else standing there (a
+// folder, a pipe, a device, a huge file) is refused with its message.
 bool FileExists(const QString &path) {
-    return QFileInfo(path).isFile();
+    return ProfileFileExists(path);
 }
 
 QString ProfilesFolder() {

@@ -5,6 +5,7 @@
 #include "app/fields/TFixedList.h"
 #include "app/fields/TLowBatteryBox.h"
 #include "common/CommonFunctions.h"
+#include "platform/FileCheck.h"
 #include "platform/IntConv.h"
 #include "platform/Shell.h"
 
@@ -71,8 +72,15 @@ void TMainForm::FormShow() {
 
     disableBlockButtons();
 
-    LoadProfile(ProgramFolder() + QStringLiteral("Profiles") + QDir::separator() +
-                QStringLiteral("DefaultProfile.el"));
+    const QString defaultProfile = ProgramFolder() + QStringLiteral("Profiles") +
+                                   QDir::separator() + QStringLiteral("DefaultProfile.el");
+    // Something there that is no profile file is not opened: the fields take their
+    // defaults, and the refusal is shown once the window is up, since a box opened
+    // while it is being shown would keep it from appearing until the box is closed.
+    if (const FileCheck check = CheckProfileFile(defaultProfile);
+        check.verdict == FileCheck::Refused)
+        QTimer::singleShot(0, this, [refusal = check.refusal] { ShowGeneralError(refusal); });
+    LoadProfile(defaultProfile);
 }
 
 void TMainForm::disableBlockButtons() {

@@ -1,6 +1,7 @@
 #include "common/Profiles.h"
 
 #include "common/ProfileKeys.h"
+#include "platform/Exceptions.h"
 #include "platform/IniFile.h"
 #include "platform/IntConv.h"
 
@@ -20,7 +21,11 @@ FieldSet LoadSettings(const QString &path, Settings &settings) {
 
 void SaveSettings(const QString &path, const Settings &settings) {
     // A box text that is no number stops the save before the file is touched.
-    const qint32 lowBattery = StrToInt(settings.lowBattery());
+    const std::optional<qint32> lowBattery = TryStrToInt(settings.lowBattery());
+    if (!lowBattery)
+        throw EConvertError(QStringLiteral("The profile was not saved: \"%1\" holds \"%2\", which "
+                                           "is not a whole number")
+                                .arg(LabelName(FieldId::BasLowBat), settings.lowBattery()));
 
     // The keys are written into the file's content in memory and the file is
     // replaced in one step, so that a failure cannot leave half a profile.
@@ -28,7 +33,7 @@ void SaveSettings(const QString &path, const Settings &settings) {
     for (FieldId field : ProfileKeys) {
         const FieldInfo &f = Info(field);
         WriteProfileNumber(ini, field,
-                           f.kind == FieldKind::LowBattery ? lowBattery : settings.number(field));
+                           f.kind == FieldKind::LowBattery ? *lowBattery : settings.number(field));
     }
     ini.UpdateFile();
 }

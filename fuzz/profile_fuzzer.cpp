@@ -2,17 +2,28 @@
 // and sanitizer findings it checks:
 // - the number parser agrees with an independent reading of the grammar;
 // - every file, once read, saves back to content that reads the same, and a
-//   second save of the same values changes nothing.
+//   second save of the same values changes nothing;
+// - a line that starts with "[" and holds no "]", put in where a line may begin,
+//   changes none of the values read: it opens no section.
+// Once per run, before the inputs: a named pipe, a link to /dev/zero and a folder
+// at a profile's path are refused without being opened (their refusal does not
+// depend on any input).
 #include "common/ProfileKeys.h"
+#include "platform/Exceptions.h"
 #include "platform/IniFile.h"
 #include "platform/IntConv.h"
+#include "platform/WholeFile.h"
 
+#include <QDir>
+#include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 #include <array>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <sys/stat.h>
 
 namespace {
 [[noreturn]] void fail(const char *what, const QByteArray &detail) {
@@ -86,7 +97,48 @@ void writeAll(TIniFile &ini, const std::array<qint32, 42> &values) {
     for (size_t i = 0; i < ProfileKeys.size(); ++i)
         WriteProfileNumber(ini, ProfileKeys[i], values[i]);
 }
+
+// The input with a line "[" + some of its own bytes (no "]", no line end) put in
+// at one of the places where a line begins, both chosen by the input.
+QByteArray withStrayBracketLine(const QByteArray &input) {
+    QByteArray stray = "[";
+    for (char c : input.first(std::min<qsizetype>(input.size(), 12)))
+        if (c != ']' && c != '\n' && c != '\r')
+            stray += c;
+    stray += "\r\n";
+    // After a UTF-8 mark, which only counts before the first line.
+    QList<qsizetype> lineStarts{input.startsWith("\xEF\xBB\xBF") ? 3 : 0};
+    for (qsizetype i = input.indexOf('\n'); i >= 0; i = input.indexOf('\n', i + 1))
+        lineStarts << i + 1;
+    const qsizetype at = lineStarts[qsizetype(size_t(input.size()) % size_t(lineStarts.size()))];
+    return QByteArray(input).insert(at, stray);
+}
+
+void expectRefused(const QString &path) {
+    const QByteArray name = QFile::encodeName(path);
+    if (ReadWholeFile(path).state != WholeFileRead::Refused)
+        fail("read, not refused", name);
+    TIniFile ini(path);
+    try {
+        ini.UpdateFile();
+        fail("written, not refused", name);
+    } catch (const ENotProfileFile &) {
+    }
+}
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("fifo.el"));
+    const QString zero = dir.filePath(QStringLiteral("zero.el"));
+    const QString folder = dir.filePath(QStringLiteral("folder.el"));
+    if (::mkfifo(QFile::encodeName(fifo).constData(), 0666) != 0 ||
+        !QFile::link(QStringLiteral("/dev/zero"), zero) || !QDir().mkdir(folder))
+        fail("cannot make the odd files in", QFile::encodeName(dir.path()));
+    for (const QString &path : {fifo, zero, folder})
+        expectRefused(path);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const QByteArray input(reinterpret_cast<const char *>(data), qsizetype(size));
@@ -111,5 +163,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     writeAll(savedAgain, values);
     if (savedAgain.Content() != saved.Content())
         fail("saving the same values again changed the file", input.toPercentEncoding());
+
+    if (readAll(TIniFile(path, withStrayBracketLine(input))) != values)
+        fail("a line with [ alone changed what is read", input.toPercentEncoding());
     return 0;
 }

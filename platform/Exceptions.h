@@ -33,6 +33,13 @@ public:
     using EError::EError;
 };
 
+// Something other than a profile file stands at a profile's path: a folder, a
+// pipe, a device, a file too large to be a profile.
+class ENotProfileFile : public EError {
+public:
+    using EError::EError;
+};
+
 // The port registry held a value of the wrong type.
 class ERegistryError : public EError {
 public:

@@ -23,13 +23,27 @@ QStringList qtNameFilters(const QString &filter) {
     return filters;
 }
 
+// The folder a dialog opens in: the initial folder or, while that is missing
+// (a program folder without Profiles), the nearest one above it that exists. Given
+// a missing folder, Qt would open its parent and offer the folder's name as the
+// file name.
+QString startFolder(QString folder) {
+    while (!folder.isEmpty() && !QFileInfo(folder).isDir()) {
+        const QString parent = QFileInfo(folder).path();
+        if (parent == folder)
+            return {};
+        folder = parent;
+    }
+    return folder;
+}
+
 // The Qt dialog, which runs the close query when a name is confirmed, while
 // it is still open. Qt's own dialog is used on every platform, because a
 // native one is already closed when it reports the name.
 class CloseQueryDialog : public QFileDialog {
 public:
     CloseQueryDialog(TFileDialog &owner, QWidget *parent)
-        : QFileDialog(parent, owner.Title, owner.InitialDir), owner_(owner) {
+        : QFileDialog(parent, owner.Title, startFolder(owner.InitialDir)), owner_(owner) {
         setOption(QFileDialog::DontUseNativeDialog);
         // Whether an existing file may be replaced is the close query's business.
         setOption(QFileDialog::DontConfirmOverwrite);

@@ -1,10 +1,8 @@
 #include "platform/IniFile.h"
 
 #include "platform/Exceptions.h"
+#include "platform/WholeFile.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <optional>
 
 namespace {
@@ -40,59 +38,42 @@ bool sameName(QByteArrayView a, QByteArrayView b) {
     return true;
 }
 
-struct Line {
-    qsizetype begin; // first byte of the line
-    qsizetype end;   // end of its text: before the LF and a CR in front of it
-    qsizetype next;  // first byte of the following line
-    bool terminated; // ends with an LF
+// The line that begins at pos: where its text ends, where the next one begins,
+// and whether it ends with an LF.
+struct Bounds {
+    qsizetype end;
+    qsizetype next;
+    bool terminated;
 };
-
-// The line that begins at pos.
-Line lineAt(const QByteArray &content, qsizetype pos) {
+Bounds boundsAt(const QByteArray &content, qsizetype pos) {
     const qsizetype lf = content.indexOf('\n', pos);
     const bool terminated = lf >= 0;
     const qsizetype next = terminated ? lf + 1 : content.size();
     qsizetype end = terminated ? lf : content.size();
     if (end > pos && content[end - 1] == '\r')
         --end;
-    return {pos, end, next, terminated};
+    return {end, next, terminated};
 }
 
-// Where a key stands.
-struct Place {
-    std::optional<Line> header;  // the section's header
-    std::optional<Line> key;     // the key's line
-    std::optional<Line> lastKey; // the section's last key line
-};
+// The name of the section that a line opens: the text between "[" at its start
+// and the first "]". A line without "]", such as "[WD=1", opens no section.
+std::optional<QByteArrayView> sectionName(QByteArrayView text) {
+    if (!text.startsWith('['))
+        return std::nullopt;
+    const qsizetype close = text.indexOf(']');
+    if (close < 0)
+        return std::nullopt;
+    return trimmed(text.sliced(1, close - 1));
+}
 
-Place locate(const QByteArray &content, QByteArrayView section, QByteArrayView key) {
-    Place place;
-    qsizetype pos = content.startsWith(Utf8Bom) ? Utf8Bom.size() : 0;
-    while (pos < content.size()) {
-        const Line line = lineAt(content, pos);
-        pos = line.next;
-        const QByteArrayView text =
-            trimmed(QByteArrayView(content).sliced(line.begin, line.end - line.begin));
-        if (text.startsWith('[')) {
-            if (place.header)
-                break; // the next section begins
-            QByteArrayView name = text.sliced(1);
-            if (const qsizetype close = name.indexOf(']'); close >= 0)
-                name = name.first(close);
-            if (sameName(trimmed(name), section))
-                place.header = line;
-            continue;
-        }
-        if (!place.header || text.startsWith(';') || text.startsWith('#'))
-            continue;
-        const qsizetype eq = text.indexOf('=');
-        if (eq < 0)
-            continue;
-        place.lastKey = line;
-        if (!place.key && sameName(trimmed(text.first(eq)), key))
-            place.key = line;
-    }
-    return place;
+// The name of the key that a line holds, when it is no comment and holds "=".
+std::optional<QByteArrayView> keyName(QByteArrayView text) {
+    if (text.startsWith(';') || text.startsWith('#'))
+        return std::nullopt;
+    const qsizetype eq = text.indexOf('=');
+    if (eq < 0)
+        return std::nullopt;
+    return trimmed(text.first(eq));
 }
 
 // What must come before text appended at the end, so that it starts a line.
@@ -105,26 +86,101 @@ QByteArrayView lineBreakBeforeAppend(const QByteArray &content) {
 } // namespace
 
 TIniFile::TIniFile(QString path) : path_(std::move(path)) {
-    QFile file(path_);
-    if (file.open(QIODevice::ReadOnly)) {
-        content_ = file.readAll();
-        if (file.error() != QFileDevice::NoError) {
-            content_.clear();
-            unreadable_ = true;
-        }
-    } else if (QFileInfo::exists(path_)) {
-        unreadable_ = true;
-    }
+    WholeFileRead file = ReadWholeFile(path_);
+    content_ = std::move(file.content);
+    unreadable_ = file.state == WholeFileRead::Unreadable;
+    refusal_ = std::move(file.refusal);
+    findLines();
 }
 
 TIniFile::TIniFile(QString path, QByteArray content)
-    : path_(std::move(path)), content_(std::move(content)) {}
+    : path_(std::move(path)), content_(std::move(content)) {
+    findLines();
+}
+
+TIniFile::Line TIniFile::lineAt(qsizetype pos) const {
+    const Bounds bounds = boundsAt(content_, pos);
+    Line line{pos, bounds.end, bounds.next, 0, 0, bounds.terminated, Line::Other};
+    const QByteArrayView whole = QByteArrayView(content_).sliced(pos, bounds.end - pos);
+    const QByteArrayView text = trimmed(whole);
+    std::optional<QByteArrayView> name = sectionName(text);
+    if (name) {
+        line.kind = Line::Header;
+    } else if ((name = keyName(text))) {
+        line.kind = Line::Key;
+    }
+    if (name) {
+        line.nameBegin = pos + (name->data() - whole.data());
+        line.nameSize = name->size();
+    }
+    return line;
+}
+
+void TIniFile::findLines() {
+    qsizetype pos = content_.startsWith(Utf8Bom) ? Utf8Bom.size() : 0;
+    while (pos < content_.size()) {
+        const Line line = lineAt(pos);
+        if (line.kind != Line::Other)
+            lines_.push_back(line);
+        pos = line.next;
+    }
+}
+
+QByteArrayView TIniFile::nameOf(const Line &line) const {
+    return QByteArrayView(content_).sliced(line.nameBegin, line.nameSize);
+}
+
+TIniFile::Place TIniFile::locate(QByteArrayView section, QByteArrayView key) const {
+    Place place;
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        const Line &line = lines_[i];
+        if (line.kind == Line::Header) {
+            if (place.header)
+                break; // the next section begins
+            if (sameName(nameOf(line), section))
+                place.header = i;
+            continue;
+        }
+        if (!place.header)
+            continue;
+        place.lastKey = i;
+        if (!place.key && sameName(nameOf(line), key))
+            place.key = i;
+    }
+    return place;
+}
+
+void TIniFile::shiftLines(size_t index, qsizetype delta) {
+    for (size_t i = index; i < lines_.size(); ++i) {
+        lines_[i].begin += delta;
+        lines_[i].end += delta;
+        lines_[i].next += delta;
+        lines_[i].nameBegin += delta;
+    }
+}
+
+void TIniFile::insertLine(size_t index, qsizetype pos, const QByteArray &text) {
+    content_.insert(pos, text + LineEnd.toByteArray());
+    shiftLines(index, text.size() + LineEnd.size());
+    if (const Line line = lineAt(pos); line.kind != Line::Other)
+        lines_.insert(lines_.begin() + qsizetype(index), line);
+}
+
+void TIniFile::endLastLine() {
+    const QByteArrayView lineBreak = lineBreakBeforeAppend(content_);
+    content_.append(lineBreak);
+    // Only the content's last line can lack its LF.
+    if (!lineBreak.isEmpty() && !lines_.empty() && !lines_.back().terminated) {
+        lines_.back().terminated = true;
+        lines_.back().next = content_.size();
+    }
+}
 
 QString TIniFile::ReadString(const QString &section, const QString &key) const {
-    const Place place = locate(content_, section.toLatin1(), key.toLatin1());
+    const Place place = locate(section.toLatin1(), key.toLatin1());
     if (!place.key)
         return {};
-    const Line &line = *place.key;
+    const Line &line = lines_[*place.key];
     const QByteArrayView text = QByteArrayView(content_).sliced(line.begin, line.end - line.begin);
     const QByteArrayView value = trimmed(text.sliced(text.indexOf('=') + 1));
     return QString::fromLatin1(value.first(std::min(value.size(), MaxValueLength)));
@@ -132,43 +188,34 @@ QString TIniFile::ReadString(const QString &section, const QString &key) const {
 
 void TIniFile::WriteString(const QString &section, const QString &key, const QString &value) {
     const QByteArray keyLine = key.toLatin1() + '=' + value.toLatin1();
-    const Place place = locate(content_, section.toLatin1(), key.toLatin1());
+    const Place place = locate(section.toLatin1(), key.toLatin1());
     if (place.key) {
-        content_.replace(place.key->begin, place.key->end - place.key->begin, keyLine);
+        const Line old = lines_[*place.key];
+        content_.replace(old.begin, old.end - old.begin, keyLine);
+        const Line changed = lineAt(old.begin);
+        shiftLines(*place.key + 1, changed.next - old.next);
+        if (changed.kind == Line::Other)
+            lines_.erase(lines_.begin() + qsizetype(*place.key));
+        else
+            lines_[*place.key] = changed;
         return;
     }
     if (place.header) {
-        const Line &after = place.lastKey ? *place.lastKey : *place.header;
-        if (after.terminated)
-            content_.insert(after.next, keyLine + LineEnd.toByteArray());
-        else
-            content_.append(lineBreakBeforeAppend(content_)).append(keyLine).append(LineEnd);
+        const size_t after = place.lastKey ? *place.lastKey : *place.header;
+        if (!lines_[after].terminated)
+            endLastLine();
+        insertLine(after + 1, lines_[after].next, keyLine);
         return;
     }
-    content_.append(lineBreakBeforeAppend(content_));
-    content_.append('[').append(section.toLatin1()).append(']').append(LineEnd);
-    content_.append(keyLine).append(LineEnd);
+    endLastLine();
+    insertLine(lines_.size(), content_.size(), '[' + section.toLatin1() + ']');
+    insertLine(lines_.size(), content_.size(), keyLine);
 }
 
 void TIniFile::UpdateFile() {
-    const auto fail = [this] {
-        throw EIniFileError(QStringLiteral("Unable to write to %1").arg(path_));
-    };
+    if (!refusal_.isEmpty())
+        throw ENotProfileFile(refusal_);
     if (unreadable_)
-        fail();
-    // A read-only file is the user's protection; moving a new file over it would defeat it.
-    const QFileInfo existing(path_);
-    if (existing.exists() && (!existing.isFile() || !existing.isWritable()))
-        fail();
-    QSaveFile file(path_);
-    // Unbuffered, so that a short write (disk full) shows in the count: a buffered
-    // QSaveFile loses it when flushing and commits a cut file as a success.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        fail();
-    if (file.write(content_) != content_.size()) {
-        file.cancelWriting();
-        fail();
-    }
-    if (!file.commit())
-        fail();
+        throw EIniFileError(QStringLiteral("Unable to write to %1").arg(path_));
+    SaveWholeFile(path_, content_);
 }

@@ -164,6 +164,8 @@ void SerialSession::deviceFailed(QSerialPort::SerialPortError error) {
         sendingStopped_ = true;
         silence_.stop();
         chunk_.clear();
+        // No bytes: the line is gone.
+        sink_(QByteArray());
         // Not from inside the port's own notification.
         QMetaObject::invokeMethod(
             this,
@@ -174,6 +176,8 @@ void SerialSession::deviceFailed(QSerialPort::SerialPortError error) {
             Qt::QueuedConnection);
         return;
     case QSerialPort::WriteError:
+        if (!sendingStopped_ && !receptionEnded_)
+            sink_(QByteArray());
         sendingStopped_ = true;
         return;
     default:

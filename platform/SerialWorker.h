@@ -34,7 +34,8 @@ enum class SerialOpenResult {
 
 class SerialWorker final {
 public:
-    // Called on a thread of the worker with each finished chunk (1 to 1024 bytes).
+    // Called on a thread of the worker with each finished chunk (1 to 1024
+    // bytes), and once with no bytes when the device is lost.
     using ChunkSink = std::function<void(const QByteArray &chunk)>;
 
     explicit SerialWorker(ChunkSink sink);

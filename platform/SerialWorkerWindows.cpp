@@ -44,6 +44,7 @@ struct SerialWorker::Private {
     bool ending = false;
     bool readerBusy = false, writerBusy = false;
     bool sendingStopped = false;
+    bool lossReported = false;
     std::deque<QByteArray> outgoing;
 
     SerialOpenResult startThreads();
@@ -54,7 +55,7 @@ struct SerialWorker::Private {
     bool awaitOpening(HANDLE &openPort);
     bool stillOpen() const;
     void becomeIdle(bool &busy);
-    void stopSending();
+    void deviceFailed();
 
     void receiveLoop();
     void receive(HANDLE openPort);
@@ -153,10 +154,19 @@ void SerialWorker::Private::becomeIdle(bool &busy) {
     becameIdle.notify_all();
 }
 
-void SerialWorker::Private::stopSending() {
-    std::lock_guard guard(lock);
-    sendingStopped = true;
-    outgoing.clear();
+// A failed read or write ends sending; the first failure of an opening is
+// handed to the sink as a chunk with no bytes.
+void SerialWorker::Private::deviceFailed() {
+    bool report = false;
+    {
+        std::lock_guard guard(lock);
+        sendingStopped = true;
+        outgoing.clear();
+        report = !lossReported;
+        lossReported = true;
+    }
+    if (report)
+        sink(QByteArray());
 }
 
 void SerialWorker::Private::receiveLoop() {
@@ -186,7 +196,7 @@ void SerialWorker::Private::receive(HANDLE openPort) {
             if (!ReadFile(openPort, buffer, DWORD(sizeof buffer), nullptr, &io) &&
                 GetLastError() != ERROR_IO_PENDING) {
                 failed = true;
-                stopSending();
+                deviceFailed();
                 continue;
             }
             reading = true;
@@ -198,7 +208,7 @@ void SerialWorker::Private::receive(HANDLE openPort) {
         DWORD got = 0;
         if (!GetOverlappedResult(openPort, &io, &got, FALSE)) {
             failed = true;
-            stopSending();
+            deviceFailed();
         } else if (got > 0) {
             sink(QByteArray(buffer, qsizetype(got)));
         }
@@ -253,7 +263,7 @@ void SerialWorker::Private::send(HANDLE openPort, const QByteArray &bytes) {
         ok = GetOverlappedResult(openPort, &io, &written, FALSE) && written == DWORD(bytes.size());
     }
     if (!ok)
-        stopSending();
+        deviceFailed();
 }
 
 SerialWorker::SerialWorker(ChunkSink sink) : d(std::make_unique<Private>()) {
@@ -280,6 +290,7 @@ SerialOpenResult SerialWorker::openDevice(const SerialLineSettings &settings) {
         d->port = handle;
         d->open = true;
         d->sendingStopped = false;
+        d->lossReported = false;
         d->outgoing.clear();
     }
     SetEvent(d->readerWake);

@@ -36,6 +36,9 @@ signals:
     // One call per received chunk, on the user-interface thread, in order.
     // The bytes are valid only until the handler returns.
     void OnReceiveData(QObject *Sender, const char *Buffer, quint16 BufferLength);
+    // The open port's line is gone: the other end hung up, the adapter was
+    // pulled, or the device failed. Once per opening; StopComm still closes it.
+    void OnLinkLost(QObject *Sender);
 
 private:
     struct Private;

@@ -1,13 +1,16 @@
 #pragma once
 // What the conversation with the controller needs from the program that runs it
-// (the window, or a program without one): the serial link, the connect-retry
-// timer, the settings on show, and the places where results and failures go.
+// (the window, or a program without one): the serial link, the timers, the
+// settings on show, and the places where results and failures go. The routines
+// of Communication keep the state of the conversation here as well.
+#include "protocol/PendingReply.h"
 #include "settings/Settings.h"
 
+#include <QByteArray>
 #include <QString>
+#include <array>
 #include <cstdint>
 
-class TComm;
 struct RejectionReport;
 
 // The pending operation of the link.
@@ -24,25 +27,54 @@ class LinkHost {
 public:
     virtual ~LinkHost() = default;
 
-    virtual int &nextOp() = 0;
-    virtual TComm &link() = 0;
+    virtual int nextOp() const = 0;
+    // Every change of the pending operation goes through here, so that a host
+    // can offer only the commands that may start.
+    virtual void setNextOp(int op) = 0;
+
+    // --- the serial link ---
+    // Hands a frame to the link; false when it could not be queued.
+    virtual bool sendFrame(const QByteArray &frame) = 0;
+    virtual void setLineSpeed(quint32 baud) = 0;
+    // Closes and opens the port again; raises ECommsError when it cannot.
+    virtual void restartPort() = 0;
+    // Closes the port after the line was lost.
+    virtual void closePort() = 0;
+
+    // --- timers ---
     virtual void startConnectTimer() = 0;
     virtual void stopConnectTimer() = 0;
+    // After ms without the complete reply, HandleReplyTimeout runs.
+    virtual void startReplyTimer(int ms) = 0;
+    virtual void stopReplyTimer() = 0;
 
+    // --- the settings ---
     // The settings a write sends, as they stand now.
     virtual Settings pageValues() const = 0;
     // The controller identified itself: show it, and let block operations start.
     virtual void takeIdentity(const ControllerIdentity &identity) = 0;
     virtual void linkReady() = 0;
+    // The line is gone: back to the state before Connect.
+    virtual void linkLost() = 0;
     // A read reply set these fields of settings.
     virtual void takeBlock(std::uint8_t block, const Settings &settings, FieldSet fields) = 0;
 
+    // --- what the user is told ---
     // Shows the field on its page with the focus.
     virtual void showField(FieldId field) = 0;
-    // A request that could not be handed to the link ("ERROR").
+    // A request that could not be handed to the link, or a reply that never came ("ERROR").
     virtual void showError(const QString &text) = 0;
     // A finished operation ("Information").
     virtual void showSuccess(const QString &text) = 0;
     // A field the controller rejected ("Error"), then its page and the focus.
     virtual void showRejection(const RejectionReport &report) = 0;
+
+    // --- the conversation's state, kept by Communication ---
+    PendingReply pending;
+    // The blocks of the running operation that are done (read and taken, or
+    // written and acknowledged), in chain order.
+    int blocksDone = 0;
+    // The data bytes each block of the running write sends, as they were
+    // checked before the first byte went out (Basic, Pedal Assist, Throttle Handle).
+    std::array<QByteArray, 3> prepared;
 };

@@ -1,6 +1,5 @@
 #include "protocol/ParameterBlocks.h"
 
-#include "platform/Exceptions.h"
 #include "platform/IntConv.h"
 #include "protocol/ControllerInfo.h"
 #include "protocol/Frames.h"
@@ -80,14 +79,35 @@ Refusal noEntry(FieldId field) {
                 .arg(LabelName(field), PageCaption(Info(field).page))};
 }
 
-// A text that is no whole number, refused with the conversion's own message.
-std::optional<Refusal> notANumber(const QString &text, qint32 &out) {
-    try {
-        out = StrToInt(text);
-        return std::nullopt;
-    } catch (const EConvertError &e) {
-        return Refusal{std::nullopt, e.message()};
-    }
+// The low-battery box's text as the voltage a write sends. An empty box or a
+// text that is no number is refused, as is a number that no byte can hold or
+// that the connected controller's voltage class does not offer.
+std::optional<Refusal> lowBatteryVolts(const Settings &s, FieldId field, qint32 &out) {
+    const QString name = LabelName(field);
+    const QString text = s.lowBattery();
+    if (text.trimmed().isEmpty())
+        return Refusal{field, QStringLiteral("Nothing was sent: \"%1\" is empty").arg(name)};
+    const std::optional<qint32> volts = TryStrToInt(text);
+    if (!volts)
+        return Refusal{field,
+                       QStringLiteral("Nothing was sent: \"%1\" holds \"%2\", which is not a whole "
+                                      "number")
+                           .arg(name, text)};
+    // Its low 8 bits would be another voltage (300 would become 44).
+    if (*volts < 0 || *volts > 255)
+        return Refusal{
+            field, QStringLiteral("Nothing was sent: \"%1\" holds %2, which is outside 0 to 255")
+                       .arg(name, text)};
+    // A cut-off outside the class would never or always cut the motor off.
+    const QStringList choices = LowBatteryChoicesFor(s.identity);
+    if (s.identity.known() && !choices.isEmpty() &&
+        (*volts < choices.first().toInt() || *volts > choices.last().toInt()))
+        return Refusal{field, QStringLiteral("Nothing was sent: \"%1\" holds %2, but this %3 "
+                                             "controller takes %4 to %5")
+                                  .arg(name, text, s.identity.nominalVoltage, choices.first(),
+                                       choices.last())};
+    out = *volts;
+    return std::nullopt;
 }
 
 // The byte of one row, or the reason there is none.
@@ -108,27 +128,17 @@ std::optional<Refusal> encodeByte(const Settings &s, const BlockByte &row, std::
     }
     case ByteRule::LowBattery: {
         qint32 volts = 0;
-        if (auto refusal = notANumber(s.lowBattery(), volts))
+        if (auto refusal = lowBatteryVolts(s, row.field, volts))
             return refusal;
-        // Its low 8 bits would be another voltage (300 would become 44).
-        if (volts < 0 || volts > 255)
-            return Refusal{
-                row.field,
-                QStringLiteral("Nothing was sent: \"%1\" holds %2, which is outside 0 to 255")
-                    .arg(LabelName(row.field), s.lowBattery())};
         out = std::uint8_t(volts);
         return std::nullopt;
     }
     case ByteRule::WheelCode: {
-        if (s.number(row.field) == Wheel700CIndex) {
-            out = Wheel700CCode;
-            return std::nullopt;
-        }
-        // No entry selected leaves an empty text, which is no whole number.
-        qint32 inches = 0;
-        if (auto refusal = notANumber(s.text(row.field), inches))
-            return refusal;
-        out = std::uint8_t((inches * 2) & 0xFF);
+        const int index = s.number(row.field);
+        if (index < 0)
+            return noEntry(row.field);
+        out = index == Wheel700CIndex ? Wheel700CCode
+                                      : std::uint8_t((s.text(row.field).toInt() * 2) & 0xFF);
         return std::nullopt;
     }
     case ByteRule::SpeedMeter: {

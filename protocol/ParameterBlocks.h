@@ -63,9 +63,9 @@ struct EncodedBlock {
     std::optional<Refusal> refusal;
 };
 
-// The block's data bytes from the settings. A list without a selected entry, a
-// low-battery number that no byte can hold or a text that is no whole number
-// gives a refusal instead, and no bytes.
+// The block's data bytes from the settings. A list without a selected entry, or
+// a low-battery text that is empty, no whole number, beyond a byte or outside
+// the connected controller's voltage class, gives a refusal instead, and no bytes.
 EncodedBlock EncodeBlock(const Settings &settings, std::uint8_t block);
 
 // Sets the block's fields from the data bytes of a read reply (from offset 2),

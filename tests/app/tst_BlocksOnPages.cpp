@@ -135,8 +135,8 @@ private slots:
     }
 
     // A write that cannot be encoded sends nothing (a send on the closed port
-    // would report "Cannot send to controller!"), keeps next_op as the button set
-    // it, and says why in the general error box.
+    // would report "Cannot send to controller!"), starts no operation, and says
+    // why in the general error box.
     void refusedWrites_data() {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("field");
@@ -145,8 +145,9 @@ private slots:
         QTest::addColumn<int>("page"); // -1: the page stays
         const QString B = "btnBasWrite", P = "btnPASWrite", T = "btnThrWrite", F = "btnWriteFlash";
         const QString Bat = QStringLiteral("cbbBasLowBat");
-        QTest::newRow("empty low battery") << B << Bat << ""
-                                           << "'' is not a valid integer value." << -1;
+        QTest::newRow("empty low battery")
+            << B << Bat << ""
+            << "Nothing was sent: \"Low Battery Protection [V]\" is empty." << 0;
         QTest::newRow("low battery 300")
             << B << Bat << "300"
             << "Nothing was sent: \"Low Battery Protection [V]\" holds 300, which is outside 0 "
@@ -157,9 +158,25 @@ private slots:
             << "Nothing was sent: \"Low Battery Protection [V]\" holds -1, which is outside 0 "
                "to 255."
             << 0;
-        QTest::newRow("no wheel") << B << "cbbBasWheelDiam"
-                                  << "30"
-                                  << "'' is not a valid integer value." << -1;
+        QTest::newRow("no wheel")
+            << B << "cbbBasWheelDiam"
+            << "30"
+            << "Nothing was sent: \"Wheel Diameler [Inch]\" on the page \"Basic\" has no entry "
+               "selected."
+            << 0;
+        // Write Flash checks every page before the first byte: the last page's
+        // refusal leaves Basic and Pedal Assist unsent too.
+        QTest::newRow("no throttle speed limit, Write Flash")
+            << F << "edThrSpeedLim"
+            << "30"
+            << "Nothing was sent: \"Speed Limit\" on the page \"Throttle Handle\" has no entry "
+               "selected."
+            << 2;
+        QTest::newRow("42 V cut-off for a 36 V controller, Write Flash")
+            << F << Bat << "42"
+            << "Nothing was sent: \"Low Battery Protection [V]\" holds 42, but this 36V controller "
+               "takes 28 to 32."
+            << 0;
         QTest::newRow("no speed meter type, Write Flash")
             << F << "cbbBasSpdMtrType"
             << "30"
@@ -221,7 +238,9 @@ private slots:
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].text, message);
         QCOMPARE(shown[0].caption, QCoreApplication::applicationName());
-        QCOMPARE(form->next_op, int(pressed == form->btnWriteFlash ? opWriteAll : opWritePage));
+        // Nothing was sent, so nothing is awaited.
+        QCOMPARE(form->next_op, int(opIdle));
+        QVERIFY(!form->pending.active());
         QCOMPARE(form->pctrlProfile->currentIndex(), page < 0 ? pageBefore : page);
         if (page >= 0)
             QTRY_COMPARE(QApplication::focusWidget(), widget);

@@ -7,6 +7,8 @@
 #include "platform/FileDialogs.h"
 #include "platform/IniFile.h"
 #include "platform/MessageBoxes.h"
+#include "support/Deadline.h"
+#include "support/NonProfileFiles.h"
 
 #include <QAction>
 #include <QDir>
@@ -15,12 +17,32 @@
 #include <QTest>
 #include <memory>
 
+using namespace std::chrono_literals;
+
 namespace {
 const QString StartCaption = ApplicationTitle();
 const QString MissingFileCaption = QStringLiteral("File load error");
 
 QString captionFor(const QString &fileName) {
     return QStringLiteral("Quorvel Configuration Tool - ") + fileName;
+}
+
+// The refusal as the general error box shows it.
+QString notProfileFile(const QString &path, const QString &because) {
+    return QStringLiteral("\"%1\" is not a profile file: %2.").arg(path, because);
+}
+
+// What stands at a path and is refused, and the reason the refusal gives.
+void nonProfileFileRows() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("because");
+    QTest::newRow("named pipe") << "fifo"
+                                << "it is a named pipe";
+    QTest::newRow("link to /dev/zero") << "zero"
+                                       << "it is a device";
+    QTest::newRow("100 MB") << "104857600"
+                            << "it holds 104857600 bytes, more than the 1048576 bytes a profile "
+                               "may hold";
 }
 } // namespace
 
@@ -251,6 +273,71 @@ private slots:
         QVERIFY(messages.isEmpty());
         expectState(QString(), false, StartCaption);
         QVERIFY(QDir(dir->path()).isEmpty());
+    }
+
+    void startWithRefusedDefaultProfile_data() { nonProfileFileRows(); }
+    // The window comes up with every default; the refusal follows once it is up.
+    void startWithRefusedDefaultProfile() {
+        QFETCH(QString, kind);
+        QFETCH(QString, because);
+        QVERIFY(QDir().mkpath(profilesFolder()));
+        const QString file = profilesFolder() + QStringLiteral("/DefaultProfile.el");
+        QVERIFY(PlaceNonProfileFile(kind, file));
+        TMainForm started;
+        {
+            const Deadline deadline("showing the window", 10s);
+            started.show();
+        }
+        QVERIFY(messages.isEmpty());
+        QCOMPARE(started.speBasCurrLim->value(), 10);
+        QCOMPARE(started.cbbBasWheelDiam->currentText(), QStringLiteral("26"));
+        QCOMPARE(started.ActiveFile, QString());
+        QTRY_COMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].text, notProfileFile(file, because));
+        QCOMPARE(messages[0].icon, MsgIcon::Error);
+    }
+
+    void commandOnNonProfileFile_data() {
+        nonProfileFileRows();
+        QTest::newRow("folder") << "folder"
+                                << "it is a folder";
+    }
+    // Load and Save As of it, and Save once it has taken the active profile's
+    // place, each refuse it before anything changes: no question, no field, no
+    // state, nothing on the disk.
+    void commandOnNonProfileFile() {
+        QFETCH(QString, kind);
+        QFETCH(QString, because);
+        const QString active = path(QStringLiteral("active.el"));
+        const QString odd = path(QStringLiteral("odd.el"));
+        saveAs(active);
+        form->speBasCurrLim->setValue(30);
+        QVERIFY(PlaceNonProfileFile(kind, odd));
+
+        const auto refused = [&](const char *command, const QString &file, auto &&run) {
+            messages.clear();
+            const QFileInfo before(file);
+            {
+                const Deadline deadline(command, 5s);
+                run();
+            }
+            QCOMPARE(messages.size(), 1);
+            QCOMPARE(messages[0].text, notProfileFile(file, because));
+            QCOMPARE(messages[0].icon, MsgIcon::Error);
+            expectState(active, true, captionFor(QStringLiteral("active.el")));
+            QCOMPARE(form->speBasCurrLim->value(), 30);
+            const QFileInfo after(file);
+            QCOMPARE(after.lastModified(), before.lastModified());
+            QCOMPARE(after.size(), before.size());
+        };
+        refused("Load", odd, [&] { load(odd); });
+        refused("Save As", odd, [&] { saveAs(odd); });
+        QVERIFY(QFile::remove(active));
+        QVERIFY(PlaceNonProfileFile(kind, active));
+        refused("Save", active, [&] { form->mnSave->trigger(); });
+        QCOMPARE(
+            QDir(dir->path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+            QStringList({QStringLiteral("active.el"), QStringLiteral("odd.el")}));
     }
 
     void failingSaveAsShowsTheError() {

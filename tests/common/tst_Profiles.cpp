@@ -351,7 +351,10 @@ private slots:
             SaveSettings(file, s);
             QFAIL("the save reported success");
         } catch (const EConvertError &e) {
-            QCOMPARE(e.message(), QStringLiteral("'%1' is not a valid integer value").arg(text));
+            QCOMPARE(e.message(), QStringLiteral("The profile was not saved: \"Low Battery "
+                                                 "Protection [V]\" holds \"%1\", which is not a "
+                                                 "whole number")
+                                      .arg(text));
         }
         QCOMPARE(QFileInfo::exists(file), existing);
         if (existing)

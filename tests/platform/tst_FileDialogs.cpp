@@ -111,6 +111,29 @@ private slots:
         QVERIFY(!askedQuestion);
     }
 
+    // Without its initial folder (no Profiles folder beside the program) a dialog
+    // opens in the folder above, offering no file name.
+    void missingInitialFolder_data() {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("save") << int(TFileDialog::Save);
+        QTest::newRow("open") << int(TFileDialog::Open);
+    }
+    void missingInitialFolder() {
+        QFETCH(int, kind);
+        TFileDialog dialog = profileDialog(TFileDialog::Kind(kind));
+        dialog.InitialDir = dir.filePath(QStringLiteral("Profiles"));
+        QString folder;
+        QString offered = QStringLiteral("<not open>");
+        whenOpen([&](QFileDialog *d) {
+            folder = d->directory().path();
+            offered = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
+            press(d, QDialogButtonBox::RejectRole);
+        });
+        QVERIFY(!dialog.Execute(nullptr));
+        QCOMPARE(folder, dir.path());
+        QCOMPARE(offered, QString());
+    }
+
     void refusedCloseKeepsDialogOpenAndCancelSkipsQuery() {
         TFileDialog dialog = profileDialog(TFileDialog::Save);
         int queries = 0;

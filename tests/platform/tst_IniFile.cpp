@@ -102,6 +102,14 @@ private slots:
             << QByteArray("[Basic]\r\nLC=40\r\n[Basic]\r\nLC=50\r\n") << "Basic"
             << "LC"
             << "40";
+        QTest::newRow("key below a line with [ alone")
+            << QByteArray("[Basic]\r\nLC=40\r\n[WD=1\r\nWD=12\r\n") << "Basic"
+            << "WD"
+            << "12";
+        QTest::newRow("line with [ alone holds no key of its name")
+            << QByteArray("[Basic]\r\n[WD=1\r\n") << "Basic"
+            << "WD"
+            << "";
         QTest::newRow("long value cut at 2047")
             << QByteArray("[Basic]\r\nLC=" + QByteArray(3000, '7') + "\r\n") << "Basic"
             << "LC" << QString(2047, u'7');
@@ -140,6 +148,12 @@ private slots:
             << QByteArray("[Other]\r\nY=2\r\n[Basic]\r\nLC=40\r\n");
         QTest::newRow("missing section, file without line end")
             << QByteArray("; note") << QByteArray("; note\r\n[Basic]\r\nLC=40\r\n");
+        QTest::newRow("key below a line with [ alone changed in place")
+            << QByteArray("[Basic]\r\n[WD=1\r\nLC=30\r\n")
+            << QByteArray("[Basic]\r\n[WD=1\r\nLC=40\r\n");
+        QTest::newRow("missing key stays in the section of a line with [ alone")
+            << QByteArray("[Basic]\r\nX=1\r\n[note\r\n[Other]\r\n")
+            << QByteArray("[Basic]\r\nX=1\r\nLC=40\r\n[note\r\n[Other]\r\n");
         QTest::newRow("only the first of two sections")
             << QByteArray("[Basic]\r\nX=1\r\n[Basic]\r\nLC=5\r\n")
             << QByteArray("[Basic]\r\nX=1\r\nLC=40\r\n[Basic]\r\nLC=5\r\n");
@@ -163,12 +177,17 @@ private slots:
 
     void failedUpdateLeavesNoTrace_data() {
         QTest::addColumn<QString>("path");
-        QTest::newRow("folder missing") << QStringLiteral("missing/a.el");
-        QTest::newRow("folder is a file") << QStringLiteral("plain.txt/a.el");
-        QTest::newRow("path is a folder") << QStringLiteral("folder.el");
+        QTest::addColumn<QString>("message");
+        const QString unable = QStringLiteral("Unable to write to %1");
+        QTest::newRow("folder missing") << QStringLiteral("missing/a.el") << unable;
+        QTest::newRow("folder is a file") << QStringLiteral("plain.txt/a.el") << unable;
+        QTest::newRow("path is a folder")
+            << QStringLiteral("folder.el")
+            << QStringLiteral("\"%1\" is not a profile file: it is a folder");
     }
     void failedUpdateLeavesNoTrace() {
         QFETCH(QString, path);
+        QFETCH(QString, message);
         write(QStringLiteral("plain.txt"), "text\r\n");
         QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("folder.el")));
         const QStringList before =
@@ -179,8 +198,8 @@ private slots:
         try {
             ini.UpdateFile();
             QFAIL("the update reported success");
-        } catch (const EIniFileError &e) {
-            QCOMPARE(e.message(), QStringLiteral("Unable to write to ") + dir.filePath(path));
+        } catch (const EError &e) {
+            QCOMPARE(e.message(), message.arg(dir.filePath(path)));
         }
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
         QCOMPARE(read(dir.filePath(QStringLiteral("plain.txt"))), QByteArray("text\r\n"));

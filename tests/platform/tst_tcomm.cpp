@@ -11,8 +11,10 @@
 #include <QTimer>
 
 #include <chrono>
+#include <grp.h>
 #include <pwd.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -259,14 +261,40 @@ private slots:
         QVERIFY(comm->IsOpen());
     }
 
+    // The hint names the device behind a link, and the group only when joining
+    // it would help; otherwise it says that the device needs a rule.
+    void deniedAccessNamesTheDeviceAndTheGroup_data() {
+        QTest::addColumn<bool>("groupMayUse");
+        QTest::addColumn<bool>("throughLink");
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("group dialout may use it") << true << false << "dialout group, then log out";
+        QTest::newRow("through a link") << true << true << "dialout group, then log out";
+        QTest::newRow("only root may") << false << false << "needs a rule";
+    }
     void deniedAccessNamesTheDeviceAndTheGroup() {
+        QFETCH(bool, groupMayUse);
+        QFETCH(bool, throughLink);
+        QFETCH(QString, hint);
         QTemporaryDir dir;
+        // Another user must be able to look at the device, as at /dev.
+        QVERIFY(chmod(dir.path().toLocal8Bit().constData(), 0755) == 0);
         const QString device = dir.filePath(QStringLiteral("ttyUSB7"));
         QFile file(device);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
-        QVERIFY(file.setPermissions({}));
-        comm->SetCommName(device);
+        if (groupMayUse) {
+            const group *dialout = getgrnam("dialout");
+            if (dialout == nullptr || (geteuid() != 0 && getegid() != dialout->gr_gid))
+                QSKIP("cannot give a file to the dialout group here");
+            QVERIFY(chown(device.toLocal8Bit().constData(), uid_t(-1), dialout->gr_gid) == 0);
+            QVERIFY(chmod(device.toLocal8Bit().constData(), 0060) == 0);
+        } else {
+            QVERIFY(file.setPermissions({}));
+        }
+        const QString name = throughLink ? dir.filePath(QStringLiteral("ttyQuorvel")) : device;
+        if (throughLink)
+            QVERIFY(QFile::link(device, name));
+        comm->SetCommName(name);
         QString message;
         if (geteuid() == 0) {
             // Root may use anything; try as an ordinary user.
@@ -282,9 +310,9 @@ private slots:
         const QStringList lines = message.split(QLatin1Char('\n'));
         QVERIFY2(lines.size() == 2, qPrintable(message));
         QCOMPARE(lines.at(0), QStringLiteral("Error opening serial port."));
-        QVERIFY2(lines.at(1).contains(device), qPrintable(lines.at(1)));
-        QVERIFY2(lines.at(1).contains(QLatin1String("dialout group")), qPrintable(lines.at(1)));
-        QVERIFY2(lines.at(1).contains(QLatin1String("log in again")), qPrintable(lines.at(1)));
+        QVERIFY2(lines.at(1).startsWith(QStringLiteral("You may not use %1").arg(device)),
+                 qPrintable(lines.at(1)));
+        QVERIFY2(lines.at(1).contains(hint), qPrintable(lines.at(1)));
     }
 
     void secondStartLeavesThePortWorking() {

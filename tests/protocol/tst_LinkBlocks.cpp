@@ -1,12 +1,13 @@
 // Reading and writing the three parameter blocks through the real window and
 // serial link, with the controller simulator on a pseudo-terminal: the fields
 // that reads fill, the bytes that writes put on the wire, rejected fields, a
-// READ pressed during Read Flash, short replies, and requests refused by a
-// port that is gone.
+// READ pressed during Read Flash, a READ and a WRITE pressed at once, split
+// replies, a silent controller, and a line that is lost.
 #include "SimWindow.h"
 
 #include "protocol/Frames.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -261,7 +262,9 @@ private slots:
         QCOMPARE(shown.page, 2); // the page changes only after OK
         QCOMPARE(form.pctrlProfile->currentIndex(), 1);
         QTRY_COMPARE(QApplication::focusWidget(), form.findChild<QWidget *>(focus));
-        QCOMPARE(form.next_op, int(opWriteAll));
+        // The rejection ends Write Flash: the block commands are offered again.
+        QCOMPARE(form.next_op, int(opIdle));
+        QVERIFY(form.btnWriteFlash->isEnabled());
         QCOMPARE(link->sim.block("basic"), Data(BasicWrite));
         QCOMPARE(link->sim.block("pas"), storedPAS);
 
@@ -274,122 +277,187 @@ private slots:
                  (QList<QByteArray>{BasicWrite, PASWrite, ReadRequest(blkThrottle)}));
     }
 
-    // The reply still awaited is handled as the reply of a single read; the reply
-    // to the new request then finds next_op at opIdle.
-    void readPressedDuringReadFlash() {
+    // One request at a time: while Read Flash runs, no block command can start.
+    void blockCommandsWaitForTheRunningOperation() {
         connectWindow();
         QVERIFY(link->sim.command("set basic " + BasicHex));
+        QVERIFY(link->sim.command("set pas " + PASHex));
         QVERIFY(link->sim.command("set throttle " + ThrottleHex));
-        // Each reply 300 ms after the line is free: two deliveries, not one.
-        QVERIFY(link->sim.command("fault split at=0 pause=300 answers=all"));
         TMainForm &form = *link->form;
-        const QMap<QString, QString> pasBefore = PageFields(form.tabPedalAssist);
-        const QMap<QString, QString> throttleBefore = PageFields(form.tabThrottleHandle);
-        const qsizetype chunksBefore = link->chunks.size();
 
         form.btnReadFlash->click();
-        form.btnThrRead->click();
 
-        QVERIFY(link->awaitChunks(chunksBefore + 2));
-        QCOMPARE(quint8(link->chunks.last().at(0)), blkThrottle);
-        QCOMPARE(link->w->texts(), QStringList{"Basic flash read successful"});
-        QCOMPARE(form.next_op, int(opIdle));
-        QCOMPARE(PageFields(form.tabGeneral), BasicShown());
-        QCOMPARE(PageFields(form.tabPedalAssist), pasBefore);
-        QCOMPARE(PageFields(form.tabThrottleHandle), throttleBefore);
-
-        // The chain ended with the Basic reply: no Pedal Assist request stands
-        // before this one.
-        QVERIFY(link->sim.command("fault none"));
-        form.btnPASRead->click();
-        QVERIFY(link->awaitMessages(2));
-        QCOMPARE(link->w->texts().last(), QStringLiteral("Pedal Assist flash read successful"));
-        QCOMPARE(link->sim.frames(),
-                 (QList<QByteArray>{ReadRequest(blkBasic), ReadRequest(blkThrottle),
-                                    ReadRequest(blkPAS)}));
-    }
-
-    // A reply cut by a pause arrives as two deliveries: the first is shorter than
-    // its layout, the second begins with no reply's first byte. Both are ignored.
-    void shortReplyIsIgnored_data() {
-        QTest::addColumn<QString>("buttonName");
-        QTest::addColumn<int>("cutAt");
-        QTest::addColumn<int>("pending");
-        QTest::addColumn<QString>("message"); // when the whole reply comes
-        QTest::newRow("Basic read, 3 of 27 bytes")
-            << "btnBasRead" << 3 << int(opReadPage) << "Basic flash read successful";
-        QTest::newRow("Throttle Handle read, one byte short")
-            << "btnThrRead" << 7 << int(opReadPage) << "Throttle Handle flash read successful";
-        QTest::newRow("Pedal Assist acknowledgement without its index")
-            << "btnPASWrite" << 1 << int(opWritePage) << "Pedal Assist flash write successful";
-    }
-    void shortReplyIsIgnored() {
-        QFETCH(QString, buttonName);
-        QFETCH(int, cutAt);
-        QFETCH(int, pending);
-        QFETCH(QString, message);
-        connectWindow();
-        TMainForm &form = *link->form;
-        FillFieldsForWriting(form);
-        const QMap<QString, QString> before = AllFields(form);
-        // Long enough a pause that a busy machine still sees two deliveries.
-        QVERIFY(link->sim.command(QStringLiteral("fault split at=%1 pause=400").arg(cutAt)));
-        const qsizetype chunksBefore = link->chunks.size();
-
-        button(buttonName)->click();
-
-        QVERIFY(link->awaitChunks(chunksBefore + 2));
-        QCOMPARE(link->chunks[chunksBefore].size(), cutAt);
-        QVERIFY(link->w->messages.isEmpty());
-        QCOMPARE(form.next_op, pending);
-        QCOMPARE(AllFields(form), before);
-        QCOMPARE(form.pctrlProfile->currentIndex(), 0);
-
-        // The link goes on working: the same request, answered whole.
-        button(buttonName)->click();
+        for (QPushButton *b : form.blockButtons())
+            QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
+        QVERIFY(!form.mnLoad->isEnabled());
+        form.btnThrRead->click(); // disabled: nothing happens
         QVERIFY(link->awaitMessages(1));
-        QCOMPARE(link->w->texts(), QStringList{message});
+        QCOMPARE(link->w->texts(), QStringList{"Flash read successful"});
+        QCOMPARE(link->sim.frames(), (QList<QByteArray>{ReadRequest(blkBasic), ReadRequest(blkPAS),
+                                                        ReadRequest(blkThrottle)}));
+        QMap<QString, QString> all = ShownOnPage(0);
+        all.insert(ShownOnPage(1));
+        all.insert(ShownOnPage(2));
+        QCOMPARE(AllFields(form), all);
+        for (QPushButton *b : form.blockButtons())
+            QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
+        QVERIFY(form.mnLoad->isEnabled());
     }
 
-    // The adapter is unplugged while a success message is open: the port cannot
-    // be opened again after the reply, and later requests find it closed.
-    void requestsRefusedByAClosedPort() {
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        const QString port = dir.filePath(QStringLiteral("ttyQuorvel"));
-        connectWindow({"--no-pacing", "--link", port}, port);
+    // A Basic READ, then WRITE as soon as the read is done: the read reply's
+    // length byte (24) equals the Basic success index, but only the write's
+    // acknowledgement decides its message.
+    void readThenWriteIsDecidedByTheAcknowledgement() {
+        connectWindow();
+        QVERIFY(link->sim.command("set basic " + BasicHex));
+        QVERIFY(link->sim.command("limit basic 1 1 20")); // the current limit 24 is rejected
         TMainForm &form = *link->form;
         FillFieldsForWriting(form);
-        link->w->onMessage = [&](const MessageRequest &r) {
-            if (r.text == QLatin1String("Basic flash write successful")) {
-                QVERIFY(link->sim.hangUp());
-                QVERIFY(QFile::remove(port));
-            }
-        };
+        const QMap<QString, QString> filled = AllFields(form);
+        // The read reply is held back until after the write has gone out.
+        QVERIFY(link->sim.command("fault split at=0 pause=400"));
+        form.btnBasRead->click();
+        form.btnBasWrite->click(); // disabled while the read runs
+        QVERIFY(link->awaitMessages(1));
+        QCOMPARE(link->w->texts(), QStringList{"Basic flash read successful"});
+        FillFieldsForWriting(form);
+        QCOMPARE(AllFields(form), filled);
 
         form.btnBasWrite->click();
 
         QVERIFY(link->awaitMessages(2));
-        QCOMPARE(link->w->texts(),
-                 (QStringList{"Basic flash write successful", "Error opening serial port."}));
-        QCOMPARE(link->w->messages[1].caption, QCoreApplication::applicationName());
-        QCOMPARE(link->w->messages[1].icon, MsgIcon::Error);
-        QVERIFY(!form.CommPort->IsOpen());
+        QCOMPARE(link->w->texts().last(),
+                 QStringLiteral("Current Limit out of range, please reset!"));
+        QCOMPARE(link->sim.frames(), (QList<QByteArray>{ReadRequest(blkBasic), BasicWrite}));
+    }
+
+    // A reply cut by a pause arrives as two deliveries; they are joined and the
+    // block asked for is decoded once, also when the tail starts with the first
+    // byte of another block's reply.
+    void splitReplyIsJoined_data() {
+        QTest::addColumn<QString>("buttonName");
+        QTest::addColumn<QString>("set");
+        QTest::addColumn<int>("cutAt");
+        QTest::addColumn<QString>("message");
+        for (int cut = 1; cut < 26; ++cut)
+            QTest::newRow(qPrintable(QStringLiteral("Basic read cut after %1").arg(cut)))
+                << "btnBasRead"
+                << "" << cut << "Basic flash read successful";
+        // The tail of a Basic reply that begins with a Pedal Assist, a Basic and a
+        // Throttle Handle reply's first byte: an assist current of 83, 82 and 84 %.
+        for (int first : {0x53, 0x52, 0x54})
+            QTest::newRow(
+                qPrintable(QStringLiteral("Basic read, tail starts with %1").arg(first, 0, 16)))
+                << "btnBasRead"
+                << QStringLiteral("set basic 28 16 %1 0F 19 23 2D 37 41 4B 55 5F 0A "
+                                  "14 1E 28 32 3C 46 50 5A 63 39 8A")
+                       .arg(first, 2, 16)
+                << 4 << "Basic flash read successful";
+        QTest::newRow("Throttle Handle read, one byte short")
+            << "btnThrRead"
+            << "" << 7 << "Throttle Handle flash read successful";
+        QTest::newRow("Pedal Assist acknowledgement without its index")
+            << "btnPASWrite"
+            << "" << 1 << "Pedal Assist flash write successful";
+    }
+    void splitReplyIsJoined() {
+        QFETCH(QString, buttonName);
+        QFETCH(QString, set);
+        QFETCH(int, cutAt);
+        QFETCH(QString, message);
+        connectWindow();
+        QVERIFY(link->sim.command(set.isEmpty() ? "set basic " + BasicHex : set));
+        QVERIFY(link->sim.command("set throttle " + ThrottleHex));
+        TMainForm &form = *link->form;
+        FillFieldsForWriting(form);
+        const QMap<QString, QString> before = AllFields(form);
+        QVERIFY(link->sim.command(QStringLiteral("fault split at=%1 pause=150").arg(cutAt)));
+        const qsizetype chunksBefore = link->chunks.size();
+
+        button(buttonName)->click();
+
+        QVERIFY(link->awaitMessages(1));
+        QCOMPARE(link->w->texts(), QStringList{message});
+        QCOMPARE(link->chunks.size(), chunksBefore + 2);
+        QCOMPARE(link->chunks[chunksBefore].size(), cutAt);
         QCOMPARE(form.next_op, int(opIdle));
-        QVERIFY(form.btnThrWrite->isEnabled());
+        if (buttonName == QLatin1String("btnBasRead")) {
+            QMap<QString, QString> expected = BasicShown();
+            if (!set.isEmpty())
+                expected.insert("speBasAssist0CurrLim",
+                                QString::number(set.mid(16, 2).toInt(nullptr, 16)));
+            QCOMPARE(PageFields(form.tabGeneral), expected);
+            // Nothing of the other pages moved.
+            QMap<QString, QString> others = AllFields(form);
+            QMap<QString, QString> othersBefore = before;
+            for (const QString &name : expected.keys()) {
+                others.remove(name);
+                othersBefore.remove(name);
+            }
+            QCOMPARE(others, othersBefore);
+        }
+    }
 
-        form.btnThrWrite->click();
-        QCOMPARE(link->w->messages.size(), 3);
-        QCOMPARE(link->w->messages[2].caption, QStringLiteral("ERROR"));
-        QCOMPARE(link->w->messages[2].text, QStringLiteral("Cannot send to controller!"));
-        QCOMPARE(link->w->messages[2].icon, MsgIcon::Error);
-        QCOMPARE(form.next_op, int(opWritePage));
+    // A controller that does not answer: the operation ends with a message that
+    // names the block, and the next command works.
+    void silentControllerTimesOut_data() {
+        QTest::addColumn<QString>("buttonName");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("Pedal Assist read")
+            << "btnPASRead"
+            << "The controller did not answer the Pedal Assist read. Check the cable and the "
+               "controller's power, then try again.";
+        QTest::newRow("Basic write")
+            << "btnBasWrite"
+            << "The controller did not answer the Basic write. Check the cable and the "
+               "controller's power, then try again.";
+    }
+    void silentControllerTimesOut() {
+        QFETCH(QString, buttonName);
+        QFETCH(QString, message);
+        connectWindow();
+        TMainForm &form = *link->form;
+        FillFieldsForWriting(form);
+        QVERIFY(link->sim.command("fault silent"));
+        QElapsedTimer clock;
+        clock.start();
 
-        form.btnReadFlash->click();
-        QCOMPARE(link->w->messages.size(), 4);
-        QCOMPARE(link->w->messages[3].caption, QStringLiteral("ERROR"));
-        QCOMPARE(link->w->messages[3].text, QStringLiteral("Communication error!"));
-        QCOMPARE(form.next_op, int(opReadAll));
+        button(buttonName)->click();
+
+        QVERIFY(link->awaitMessages(1));
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(link->w->messages[0].caption, QStringLiteral("ERROR"));
+        QCOMPARE(link->w->texts(), QStringList{message});
+        QCOMPARE(form.next_op, int(opIdle));
+        QVERIFY(form.btnReadFlash->isEnabled());
+
+        form.btnThrRead->click();
+        QVERIFY(link->awaitMessages(2));
+        QCOMPARE(link->w->texts().last(), QStringLiteral("Throttle Handle flash read successful"));
+    }
+
+    // The controller's side hangs up in the middle of Write Flash: the message
+    // says what was written, and the window is back to the state before Connect.
+    void lostLineDuringWriteFlash() {
+        connectWindow();
+        TMainForm &form = *link->form;
+        FillFieldsForWriting(form);
+        // Basic and Pedal Assist are acknowledged; the third answer is a hang-up.
+        QVERIFY(link->sim.command("fault hangup after=0 skip=2"));
+
+        form.btnWriteFlash->click();
+
+        QVERIFY(link->awaitMessages(1));
+        QCOMPARE(link->w->messages[0].caption, QStringLiteral("ERROR"));
+        QCOMPARE(link->w->texts(),
+                 QStringList{"The connection was lost during Write Flash: Basic and Pedal Assist "
+                             "were written, Throttle Handle was not."});
+        QVERIFY(!form.CommPort->IsOpen());
+        QVERIFY(form.btnPortConnect->isEnabled());
+        QVERIFY(!form.btnPortDisconnect->isEnabled());
+        for (QPushButton *b : form.blockButtons())
+            QVERIFY(!b->isEnabled());
+        QCOMPARE(form.next_op, int(opIdle));
     }
 };
 

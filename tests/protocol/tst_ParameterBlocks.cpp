@@ -316,10 +316,23 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown"); // empty: no field to show
         const int B = blkBasic, P = blkPAS, T = blkThrottle;
-        QTest::newRow("empty low battery") << B << ""
-                                           << ""
-                                           << "'' is not a valid integer value"
-                                           << "";
+        QTest::newRow("empty low battery")
+            << B << ""
+            << ""
+            << "Nothing was sent: \"Low Battery Protection [V]\" is empty"
+            << "cbbBasLowBat";
+        QTest::newRow("low battery no number")
+            << B << ""
+            << "3o"
+            << "Nothing was sent: \"Low Battery Protection [V]\" holds \"3o\", which is not a "
+               "whole number"
+            << "cbbBasLowBat";
+        QTest::newRow("low battery 42 for a 36 V controller")
+            << B << ""
+            << "42"
+            << "Nothing was sent: \"Low Battery Protection [V]\" holds 42, but this 36V "
+               "controller takes 28 to 32"
+            << "cbbBasLowBat";
         QTest::newRow("low battery 300")
             << B << ""
             << "300"
@@ -332,10 +345,12 @@ private slots:
             << "Nothing was sent: \"Low Battery Protection [V]\" holds -1, which is outside 0 "
                "to 255"
             << "cbbBasLowBat";
-        QTest::newRow("no wheel") << B << "cbbBasWheelDiam"
-                                  << "30"
-                                  << "'' is not a valid integer value"
-                                  << "";
+        QTest::newRow("no wheel")
+            << B << "cbbBasWheelDiam"
+            << "30"
+            << "Nothing was sent: \"Wheel Diameler [Inch]\" on the page \"Basic\" has no entry "
+               "selected"
+            << "cbbBasWheelDiam";
         QTest::newRow("no speed meter type")
             << B << "cbbBasSpdMtrType"
             << "30"

@@ -1,5 +1,6 @@
-// A delivery shorter than its reply's layout is ignored: the positions that never
-// arrived would otherwise be decoded as zeros into the fields.
+// A delivery shorter than its reply's layout is not taken yet: the positions that
+// never arrived would otherwise be decoded as zeros into the fields. It waits for
+// the rest of its reply.
 #include "ShownWindow.h"
 
 #include "app/fields/TDisplayField.h"
@@ -69,6 +70,10 @@ private slots:
         QFETCH(bool, handled);
         TMainForm &form = *w->form;
         form.next_op = pending;
+        form.pending.expect(std::uint8_t(block), pending == opConnect ? ReplyKind::Identity
+                                                 : pending == opReadPage || pending == opReadAll
+                                                     ? ReplyKind::Read
+                                                     : ReplyKind::Acknowledgement);
         form.cbbBasLowBat->setText(QStringLiteral("31"));
         const QStringList before = fieldTexts(form);
         // Bytes that decode into every field differently from the start state.
@@ -86,6 +91,7 @@ private slots:
         QCOMPARE(w->messages.size(), 0);
         QCOMPARE(form.next_op, pending);
         QCOMPARE(fieldTexts(form), before);
+        QVERIFY(form.pending.active());
     }
 };
 

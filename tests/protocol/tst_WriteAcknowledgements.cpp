@@ -37,15 +37,15 @@ private slots:
         QTest::newRow("Basic 23 signals")
             << B << 23 << "Speed Meter Signals out of range, please reset!" << 0
             << "speBasSpdMtrSig";
-        QTest::newRow("Basic 25 reports nothing") << B << 25 << "" << -1 << "";
-        QTest::newRow("Basic 255 reports nothing") << B << 255 << "" << -1 << "";
+        QTest::newRow("Basic 25 is said as it is") << B << 25 << "" << -1 << "";
+        QTest::newRow("Basic 255 is said as it is") << B << 255 << "" << -1 << "";
         QTest::newRow("PAS 1 assist level")
             << P << 1 << "Designated Assist Level error, please reset!" << 1 << "cbbPASDesigAssist";
         QTest::newRow("PAS 6 work mode")
             << P << 6 << "Work Mode error, please reset!" << 1 << "cbbPASWorkMode";
         QTest::newRow("PAS 10 keep current")
             << P << 10 << "Keep Current out of range, please reset!" << 1 << "spePASKeepCurr";
-        QTest::newRow("PAS 12 reports nothing") << P << 12 << "" << -1 << "";
+        QTest::newRow("PAS 12 is said as it is") << P << 12 << "" << -1 << "";
         QTest::newRow("Throttle 0 start voltage")
             << T << 0 << "Start Voltage out of range, please reset!" << 2 << "speThrStartVolt";
         QTest::newRow("Throttle 2 mode")
@@ -54,7 +54,7 @@ private slots:
             << T << 3 << "Designated Assist error, please reset!" << 2 << "cbbThrAssistLvl";
         QTest::newRow("Throttle 4 speed limit")
             << T << 4 << "Speed Limit error, please reset!" << 2 << "edThrSpeedLim";
-        QTest::newRow("Throttle 7 reports nothing") << T << 7 << "" << -1 << "";
+        QTest::newRow("Throttle 7 is said as it is") << T << 7 << "" << -1 << "";
     }
     void rejections() {
         QFETCH(int, block);
@@ -69,12 +69,20 @@ private slots:
         form.btnPortConnect->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), form.btnPortConnect);
         form.next_op = opWriteAll;
+        form.pending.expect(std::uint8_t(block), ReplyKind::Acknowledgement);
 
         w->deliver(QByteArray(1, char(block)) + char(index));
 
-        QCOMPARE(form.next_op, int(opWriteAll));
+        // Either ends Write Flash: nothing more is sent after a block that was not stored.
+        QCOMPARE(form.next_op, int(opIdle));
+        QVERIFY(!form.pending.active());
         if (message.isEmpty()) {
-            QVERIFY(w->messages.isEmpty());
+            QCOMPARE(w->messages.size(), 1);
+            QCOMPARE(w->messages[0].caption, QStringLiteral("ERROR"));
+            QVERIFY2(w->messages[0].text.contains(QStringLiteral(" write with %1, which is neither "
+                                                                 "a success nor a field it rejects")
+                                                      .arg(index)),
+                     qPrintable(w->messages[0].text));
             QCOMPARE(form.pctrlProfile->currentIndex(), pageBefore);
             QCOMPARE(QApplication::focusWidget(), form.btnPortConnect);
             return;

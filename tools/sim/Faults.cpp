@@ -76,16 +76,20 @@ bool ParseFault(const QStringList &words, Fault &fault, QString &error) {
         const QString text = word.mid(eq + 1);
         bool ok = eq > 0;
         int value = 0;
+        const bool counter = key == QLatin1String("answers") || key == QLatin1String("skip");
         if (ok && key == QLatin1String("answers") && text == QLatin1String("all"))
             value = -1;
         else if (ok)
             value = text.toInt(&ok, 0);
-        if (!ok || value < -1 || (key != QLatin1String("answers") && !fault.params.contains(key))) {
+        if (!ok || value < -1 || (key == QLatin1String("skip") && value < 0) ||
+            (!counter && !fault.params.contains(key))) {
             error = QStringLiteral("bad parameter '%1' for fault %2").arg(word, words.first());
             return false;
         }
         if (key == QLatin1String("answers"))
             fault.answers = value;
+        else if (key == QLatin1String("skip"))
+            fault.skip = value;
         else
             fault.params[key] = value;
     }
@@ -102,7 +106,11 @@ QList<TxStep> Faults::shape(QByteArray reply, bool dataReply, bool paced, QStrin
                 *hangUp = nullptr, *flow = nullptr;
     QList<int> used;
     for (int i = 0; i < armed_.size(); ++i) {
-        const Fault &f = armed_.at(i);
+        Fault &f = armed_[i];
+        if (f.skip > 0) {
+            --f.skip;
+            continue;
+        }
         const Fault **slot = nullptr;
         switch (f.kind) {
         case FaultKind::Silent:

@@ -22,6 +22,7 @@ enum class FaultKind {
 struct Fault {
     FaultKind kind = FaultKind::Silent;
     int answers = 1; // how many answers it still applies to; -1: until cleared
+    int skip = 0;    // how many answers pass unchanged before it applies
     QHash<QString, int> params;
     int param(const QString &name) const;
 };
