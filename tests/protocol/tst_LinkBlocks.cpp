@@ -371,7 +371,8 @@ private slots:
         TMainForm &form = *link->form;
         FillFieldsForWriting(form);
         const QMap<QString, QString> before = AllFields(form);
-        QVERIFY(link->sim.command(QStringLiteral("fault split at=%1 pause=150").arg(cutAt)));
+        // 150 ms cut a reply in two; a loaded machine needs more to see it so.
+        QVERIFY(link->sim.command(QStringLiteral("fault split at=%1 pause=300").arg(cutAt)));
         const qsizetype chunksBefore = link->chunks.size();
 
         button(buttonName)->click();
@@ -379,7 +380,7 @@ private slots:
         QVERIFY(link->awaitMessages(1));
         QCOMPARE(link->w->texts(), QStringList{message});
         QCOMPARE(link->chunks.size(), chunksBefore + 2);
-        QCOMPARE(link->chunks[chunksBefore].size(), cutAt);
+        QCOMPARE(link->chunks[chunksBefore].size(), qsizetype(cutAt));
         QCOMPARE(form.next_op, int(opIdle));
         if (buttonName == QLatin1String("btnBasRead")) {
             QMap<QString, QString> expected = BasicShown();
@@ -436,28 +437,49 @@ private slots:
         QCOMPARE(link->w->texts().last(), QStringLiteral("Throttle Handle flash read successful"));
     }
 
-    // The controller's side hangs up in the middle of Write Flash: the message
-    // says what was written, and the window is back to the state before Connect.
-    void lostLineDuringWriteFlash() {
+    // The controller's side hangs up: the message says what was written, and
+    // the window is back to the state before Connect. Without an operation
+    // running, the loss is said once.
+    void lostLine_data() {
+        QTest::addColumn<bool>("duringWriteFlash");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("during Write Flash")
+            << true
+            << "The connection was lost during Write Flash: Basic and Pedal Assist were written, "
+               "Throttle Handle was not.";
+        QTest::newRow("while idle") << false
+                                    << "The connection to the controller was lost. Check the "
+                                       "cable and the adapter, then connect again.";
+    }
+    void lostLine() {
+        QFETCH(bool, duringWriteFlash);
+        QFETCH(QString, message);
         connectWindow();
         TMainForm &form = *link->form;
         FillFieldsForWriting(form);
-        // Basic and Pedal Assist are acknowledged; the third answer is a hang-up.
-        QVERIFY(link->sim.command("fault hangup after=0 skip=2"));
 
-        form.btnWriteFlash->click();
+        if (duringWriteFlash) {
+            // Basic and Pedal Assist are acknowledged; the third answer is a hang-up.
+            QVERIFY(link->sim.command("fault hangup after=0 skip=2"));
+            form.btnWriteFlash->click();
+        } else {
+            QVERIFY(link->sim.hangUp());
+        }
 
         QVERIFY(link->awaitMessages(1));
         QCOMPARE(link->w->messages[0].caption, QStringLiteral("ERROR"));
-        QCOMPARE(link->w->texts(),
-                 QStringList{"The connection was lost during Write Flash: Basic and Pedal Assist "
-                             "were written, Throttle Handle was not."});
+        QCOMPARE(link->w->texts(), QStringList{message});
         QVERIFY(!form.CommPort->IsOpen());
         QVERIFY(form.btnPortConnect->isEnabled());
         QVERIFY(!form.btnPortDisconnect->isEnabled());
         for (QPushButton *b : form.blockButtons())
             QVERIFY(!b->isEnabled());
         QCOMPARE(form.next_op, int(opIdle));
+        // Connect works again once the controller is back.
+        QVERIFY(link->sim.replug());
+        SetCommandLinePorts({link->sim.portPath()});
+        form.imgSearchPortsClick();
+        QVERIFY2(link->connectLink(), qPrintable(link->error));
     }
 };
 

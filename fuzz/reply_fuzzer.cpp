@@ -1,0 +1,180 @@
+// Fuzzes the link's reply path: random deliveries (random lengths, first bytes
+// that name blocks more often than not, replies split and joined), reply
+// timeouts and lost lines, fed to the conversation in every pending state.
+// Besides what the sanitizers catch, it checks that the tool never tells the
+// user something the bytes on the line do not show.
+#include "protocol/Communication.h"
+#include "protocol/Frames.h"
+#include "protocol/ParameterBlocks.h"
+#include "protocol/WriteAcknowledgements.h"
+#include "platform/Exceptions.h"
+
+#include <QStringList>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+[[noreturn]] void fail(const char *what, const QString &detail = {}) {
+    std::fprintf(stderr, "property failed: %s %s\n", what, qPrintable(detail));
+    std::abort();
+}
+
+// Valid page values for every block.
+Settings pages() {
+    Settings s;
+    s.identity.nominalVoltage = QStringLiteral("36V");
+    s.identity.voltageCode = 1;
+    s.identity.maxCurrentAmperes = 30;
+    s.setLowBattery(QStringLiteral("30"));
+    for (const FieldInfo &f : Catalogue)
+        if (f.kind == FieldKind::FixedList)
+            s.set(f.id, 0);
+    return s;
+}
+
+class FakeHost final : public LinkHost {
+public:
+    int op = opIdle;
+    bool open = true;
+    QList<QByteArray> sent;
+    QStringList shown;
+    // The deliveries since the last request went out.
+    QList<QByteArray> sinceRequest;
+
+    // Whether the last deliveries, joined from some delivery on, are exactly
+    // (or, for a read reply, at least) the bytes of a reply that begins so.
+    bool endsWithReply(const QByteArray &start, int length, bool exact) const {
+        QByteArray joined;
+        for (qsizetype k = sinceRequest.size() - 1; k >= 0; --k) {
+            joined.prepend(sinceRequest[k]);
+            if (joined.startsWith(start) && (exact ? joined.size() == length : joined.size() >= length))
+                return true;
+        }
+        return false;
+    }
+    // Acknowledgements with the success index seen since the operation began.
+    int successAcks = 0;
+
+    int nextOp() const override { return op; }
+    void setNextOp(int o) override { op = o; }
+    bool sendFrame(const QByteArray &frame) override {
+        // One request in flight: nothing is sent while a block reply is awaited.
+        if (pending.active() && pending.kind() != ReplyKind::Identity)
+            fail("a request was sent while another awaited its reply");
+        if (!open)
+            return false;
+        sent << frame;
+        sinceRequest.clear();
+        return true;
+    }
+    void setLineSpeed(quint32) override {}
+    void restartPort() override {}
+    void closePort() override { open = false; }
+    void startConnectTimer() override {}
+    void stopConnectTimer() override {}
+    void startReplyTimer(int ms) override {
+        if (ms <= 0 || ms > 3000)
+            fail("an unreasonable reply timeout", QString::number(ms));
+    }
+    void stopReplyTimer() override {}
+    Settings pageValues() const override { return pages(); }
+    void takeIdentity(const ControllerIdentity &) override {}
+    void linkReady() override {}
+    void linkLost() override {}
+    void takeBlock(std::uint8_t block, const Settings &, FieldSet fields) override {
+        // A block is taken only from a whole reply of the block last asked for.
+        if (sent.isEmpty() || sent.last() != BuildReadRequest(block) ||
+            !endsWithReply(QByteArray(1, char(block)), 2 + BlockLength(block), false))
+            fail("a block was taken from bytes that are no reply of it");
+        if ((fields & ~FieldsOfBlock(block)).any())
+            fail("a read reply set fields of another block");
+    }
+    void showField(FieldId) override {}
+    void showError(const QString &text) override { shown << text; }
+    void showSuccess(const QString &text) override {
+        shown << text;
+        if (text.contains(QLatin1String("write successful"))) {
+            // A write is reported stored only after its exact acknowledgement.
+            const std::uint8_t block = sent.isEmpty() ? 0 : (sent.last().size() > 1 ? std::uint8_t(sent.last()[1]) : 0);
+            const BlockSpec *spec = BlockOf(block);
+            if (!spec || sent.isEmpty() || std::uint8_t(sent.last()[0]) != reqWrite ||
+                !endsWithReply(QByteArray(1, char(block)) + char(spec->successIndex), 2, true))
+                fail("a write reported stored without its acknowledgement");
+            if (text == QLatin1String("Flash write successful") && block != blkThrottle)
+                fail("Write Flash reported before its last block");
+        }
+    }
+    void showRejection(const RejectionReport &r) override { shown << r.message; }
+};
+
+// Makes the first byte of a delivery name a block more often than not.
+char firstByte(std::uint8_t raw) {
+    static const std::uint8_t blocks[] = {blkInfo, blkBasic, blkPAS, blkThrottle};
+    return raw < 192 ? char(blocks[raw % 4]) : char(raw);
+}
+
+void start(FakeHost &host, std::uint8_t how) {
+    const std::uint8_t blocks[] = {blkBasic, blkPAS, blkThrottle};
+    switch (how % 6) {
+    case 0:
+        host.setNextOp(opConnect);
+        SendConnectRequest(host);
+        break;
+    case 1:
+        StartReadPage(host, blocks[(how / 6) % 3]);
+        break;
+    case 2:
+        StartWritePage(host, blocks[(how / 6) % 3]);
+        break;
+    case 3:
+        StartReadAll(host);
+        break;
+    case 4:
+        StartWriteAll(host);
+        break;
+    default:
+        break; // idle: every delivery is stale
+    }
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    if (size < 1)
+        return 0;
+    FakeHost host;
+    try {
+        start(host, data[0]);
+        size_t i = 1;
+        while (i < size) {
+            const std::uint8_t command = data[i++];
+            if (command == 0xFE) {
+                HandleReplyTimeout(host);
+                continue;
+            }
+            if (command == 0xFD) {
+                HandleLinkLost(host);
+                continue;
+            }
+            if (command == 0xFC && host.op == opIdle && i < size) {
+                start(host, data[i++]); // the next operation, once one has ended
+                continue;
+            }
+            // A delivery of 1 to 64 bytes; the first may be steered to a block.
+            const size_t length = std::min<size_t>(1 + command % 64, size - i);
+            if (length == 0)
+                break;
+            QByteArray delivery(reinterpret_cast<const char *>(data + i), qsizetype(length));
+            if (command & 0x80)
+                delivery[0] = firstByte(std::uint8_t(delivery[0]));
+            i += length;
+            host.sinceRequest << delivery;
+            RouteReply(host, delivery);
+            if (host.op == opIdle && host.pending.active() &&
+                host.pending.kind() != ReplyKind::Identity)
+                fail("a reply is awaited with no operation running");
+        }
+    } catch (const EError &) {
+        // A refusal or a port that cannot be opened ends the event, as in the window.
+    }
+    return 0;
+}
