@@ -3,31 +3,11 @@
 #include "protocol/ControllerInfo.h"
 #include "protocol/Frames.h"
 #include "protocol/ParameterBlocks.h"
+#include "support/BlockReplies.h"
 
 #include <QtTest>
 
 namespace {
-QByteArray bytes(std::initializer_list<int> values) {
-    QByteArray b;
-    for (int v : values)
-        b.append(char(v));
-    return b;
-}
-
-// A reply as the controller sends it: block command, a byte nobody looks at, data.
-TRxBuffer readReply(std::uint8_t block, const QByteArray &data) {
-    const QByteArray reply = char(block) + QByteArray(1, char(0xA5)) + data;
-    return TRxBuffer(reply.constData(), std::size_t(reply.size()));
-}
-
-TRxBuffer identityReply(int voltageCode, int maxCurrent) {
-    const QByteArray reply = bytes({blkInfo, 0x00}) + "QRVL" +
-                             "M\xE9"
-                             "50" +
-                             "12" + "1023" + bytes({voltageCode, maxCurrent});
-    return TRxBuffer(reply.constData(), std::size_t(reply.size()));
-}
-
 // Settings of a 36 V controller of 40 A.
 Settings connected(int voltageCode = 1, int maxCurrent = 40) {
     Settings s;
@@ -41,12 +21,6 @@ FieldId field(const QString &name) {
         qFatal("no field %s", qPrintable(name));
     return *id;
 }
-
-// Valid settings for every field of each block.
-const QByteArray BasicData = bytes({30, 20, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100,
-                                    50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 56, 0x41});
-const QByteArray PASData = bytes({1, 0xFF, 0xFF, 5, 1, 4, 0xFF, 10, 4, 10, 50});
-const QByteArray ThrottleData = bytes({11, 35, 0, 0xFF, 0xFF, 10});
 
 QByteArray dataOf(std::uint8_t block) {
     return block == blkBasic ? BasicData : block == blkPAS ? PASData : ThrottleData;
