@@ -9,11 +9,11 @@
 #include "app/fields/TLowBatteryBox.h"
 #include "app/fields/TNumberField.h"
 #include "platform/FileDialogs.h"
+#include "platform/Pictures.h"
 #include "platform/TComm.h"
 
 #include <QApplication>
 #include <QGroupBox>
-#include <QIcon>
 #include <QLabel>
 #include <QLayout>
 #include <QMenuBar>
@@ -251,7 +251,7 @@ void TMainForm::buildThrottlePage() {
 void TMainForm::buildPanel() {
     imgTamsel = make<TClickableImage>(pGeneral, "imgTamsel");
     imgTamsel->setGeometry(12, 8, 237, 203);
-    imgTamsel->setPixmap(QIcon(QStringLiteral(":/images/logo.svg")).pixmap(237, 203));
+    imgTamsel->setPixmap(RenderedPicture(QStringLiteral(":/images/logo.png"), devicePixelRatioF()));
 
     gbCommIF = make<QGroupBox>(pGeneral, "gbCommIF");
     gbCommIF->setTitle(QStringLiteral(" Communication Interface "));
@@ -263,7 +263,8 @@ void TMainForm::buildPanel() {
     cbbPort->setFont(UiFont(11, true));
     imgSearchPorts = make<TClickableImage>(gbCommIF, "imgSearchPorts");
     imgSearchPorts->setGeometry(208, 24, 16, 16);
-    imgSearchPorts->setPixmap(QIcon(QStringLiteral(":/images/rescan.svg")).pixmap(16, 16));
+    imgSearchPorts->setPixmap(
+        RenderedPicture(QStringLiteral(":/images/rescan.png"), devicePixelRatioF()));
     imgSearchPorts->setToolTip(QStringLiteral("Click to rescan for available COM ports"));
     btnPortConnect = button(gbCommIF, "btnPortConnect", QStringLiteral("Connect"), 12, 58, 100, 25,
                             QStringLiteral("Connect to selected COM port"));

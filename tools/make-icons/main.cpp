@@ -1,6 +1,8 @@
 // make-icons: renders the program icon from its drawings into the committed
-// pictures: resources/icons/program-<size>.png and the Windows icon file.
-// Run it (target update-icons) after changing resources/images/icon*.svg.
+// pictures: resources/icons/program-<size>.png and the Windows icon file; and
+// the window's other pictures beside their drawings (logo, rescan icon, the
+// message box icons) at 1x and 2x. Run it (target update-icons) after changing
+// a drawing under resources/images.
 #include "tools/make-icons/IconSet.h"
 
 #include <QDir>
@@ -27,6 +29,22 @@ int main(int argc, char *argv[]) {
             return 1;
         }
         pictures << picture;
+    }
+    for (const PictureRender &render : PictureRenders()) {
+        const QString source = resources.filePath(QStringLiteral("images/") + render.source);
+        for (int scale : {1, 2}) {
+            const QImage picture =
+                RenderPicture(source, QSize(render.width, render.height) * scale);
+            const QString target = resources.filePath(
+                QStringLiteral("images/%1%2.png")
+                    .arg(QLatin1String(render.target),
+                         scale == 1 ? QString() : QStringLiteral("@%1x").arg(scale)));
+            if (picture.isNull() || !picture.save(target, "PNG")) {
+                std::fprintf(stderr, "make-icons: cannot render %s into %s\n",
+                             qPrintable(source), qPrintable(target));
+                return 1;
+            }
+        }
     }
     QFile ico(resources.filePath(QStringLiteral("windows/Tamsel_QuorvelConfigTool.ico")));
     if (!ico.open(QIODevice::WriteOnly) || ico.write(IcoFile(pictures)) < 0) {
