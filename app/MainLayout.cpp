@@ -1,4 +1,5 @@
 // TMainForm: creation of the window with every control in its start state.
+#include "app/Accessibility.h"
 #include "app/ApplicationTitle.h"
 #include "app/GeneralErrorBox.h"
 #include "app/Main.h"
@@ -129,6 +130,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
     buildComponents();
     connectHandlers();
     setTabOrders();
+    MakeAccessible(*this);
 
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 }

@@ -1,0 +1,25 @@
+#pragma once
+// The window without a mouse and through a screen reader: the pictures that act
+// take a place in the focus order (the rescan icon after the port list, also on
+// F5; the logo after the panel's buttons), and every field, button and display
+// gets an accessible name from its label and a description from its hint.
+// Run once, after the window is built; the label of each field is found by
+// object name.
+#include <QList>
+
+class QWidget;
+class TMainForm;
+
+struct LabelledField {
+    const char *field;  // object name of the field or display
+    const char *label;  // object name of the label that names it
+    const char *column; // object name of a column title that completes the name, or null
+};
+
+// Every labelled control of the window.
+const QList<LabelledField> &LabelledFields();
+
+// The label's text as a name: without the trailing colon and spaces.
+QString NameFromLabel(const QString &labelText);
+
+void MakeAccessible(TMainForm &form);
