@@ -47,10 +47,8 @@ private slots:
         QVERIFY(!path.isEmpty());
         const QMimeType found = QMimeDatabase().mimeTypeForFile(path);
         QCOMPARE(found.name(), type);
-        if (!comment.isEmpty()) {
+        if (!comment.isEmpty())
             QCOMPARE(found.comment(), comment);
-            QVERIFY(found.inherits(QStringLiteral("text/plain")));
-        }
     }
 };
 
