@@ -1,0 +1,177 @@
+// The window through Qt's accessibility interface and from the keyboard alone:
+// every field is named by its label, buttons and pictures are described by
+// their hints, the Controller Info values read with their captions, message
+// boxes announce their text, and the pictures that act can be reached.
+#include "app/Accessibility.h"
+#include "app/Main.h"
+#include "app/TClickableImage.h"
+#include "app/fields/TDisplayField.h"
+#include "platform/MessageBoxes.h"
+#include "platform/Shell.h"
+
+#include <QAccessible>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+QString accessibleText(QObject *object, QAccessible::Text which) {
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(object);
+    return iface ? iface->text(which) : QStringLiteral("<no interface>");
+}
+
+// The box that announced itself, closed as soon as it did.
+QObject *announced = nullptr;
+void closeOnAlert(QAccessibleEvent *event) {
+    if (event->type() != QAccessible::Alert)
+        return;
+    announced = event->object();
+    if (auto *box = qobject_cast<QMessageBox *>(announced))
+        QMetaObject::invokeMethod(box, [box] { box->done(QMessageBox::Ok); },
+                                  Qt::QueuedConnection);
+}
+} // namespace
+
+class TestAccessibility : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TMainForm> form;
+    QStringList opened;
+
+private slots:
+    void init() {
+        SetMessageHandler([](const MessageRequest &) { return MsgResult::Ok; });
+        SetShellHandler([this](const QString &target) { opened << target; });
+        opened.clear();
+        form = std::make_unique<TMainForm>();
+        form->show();
+        QApplication::setActiveWindow(form.get());
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    }
+    void cleanup() {
+        form.reset();
+        SetMessageHandler({});
+        SetShellHandler({});
+    }
+
+    void everyFieldIsNamedByItsLabel() {
+        int named = 0;
+        for (const LabelledField &entry : LabelledFields()) {
+            auto *field = form->findChild<QWidget *>(QLatin1String(entry.field));
+            auto *label = form->findChild<QLabel *>(QLatin1String(entry.label));
+            QVERIFY2(field && label, entry.field);
+            QString expected = NameFromLabel(label->text());
+            if (entry.column)
+                expected += QLatin1Char(' ') +
+                            NameFromLabel(form->findChild<QLabel *>(entry.column)->text());
+            else if (field->focusPolicy() != Qt::NoFocus)
+                QVERIFY2(label->buddy() == field, entry.field);
+            QVERIFY2(!expected.isEmpty() && !expected.endsWith(QLatin1Char(':')), entry.field);
+            if (qobject_cast<TDisplayField *>(field))
+                continue; // read with its value, below
+            QCOMPARE(accessibleText(field, QAccessible::Name), expected);
+            ++named;
+        }
+        // Every field of the three pages and the port list has its entry.
+        int fields = 0;
+        for (QWidget *w : form->centralWidget()->findChildren<QWidget *>())
+            if (w->inherits("TNumberField") || w->inherits("TFixedList") ||
+                w->inherits("TLowBatteryBox"))
+                ++fields;
+        QCOMPARE(named, fields);
+    }
+
+    void displaysReadWithTheirCaption() {
+        form->lbManuf->setText(QStringLiteral("TMSL"));
+        QCOMPARE(accessibleText(form->lbManuf, QAccessible::Name), QStringLiteral("Manufacturer: TMSL"));
+        form->lbMaxCurr->setText(QStringLiteral("30 A"));
+        QCOMPARE(accessibleText(form->lbMaxCurr, QAccessible::Name), QStringLiteral("Max.Current: 30 A"));
+    }
+
+    void buttonsAndPicturesAreDescribedByTheirHints() {
+        QList<QWidget *> acting;
+        for (QPushButton *b : form->findChildren<QPushButton *>())
+            acting << b;
+        acting << form->imgSearchPorts;
+        for (QWidget *w : acting) {
+            QVERIFY2(!accessibleText(w, QAccessible::Name).isEmpty(), qPrintable(w->objectName()));
+            QCOMPARE(accessibleText(w, QAccessible::Description), w->toolTip());
+        }
+        QAccessibleInterface *rescan = QAccessible::queryAccessibleInterface(form->imgSearchPorts);
+        QCOMPARE(rescan->role(), QAccessible::Button);
+        QSignalSpy clicked(form->imgSearchPorts, &TClickableImage::clicked);
+        rescan->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(clicked.size(), 1);
+        QVERIFY(!accessibleText(form->imgTamsel, QAccessible::Name).isEmpty());
+    }
+
+    void messageBoxAnnouncesItsText_data() {
+        QTest::addColumn<MsgIcon>("icon");
+        QTest::newRow("information") << MsgIcon::Information;
+        QTest::newRow("warning") << MsgIcon::Warning;
+        QTest::newRow("error") << MsgIcon::Error;
+        QTest::newRow("question") << MsgIcon::Question;
+    }
+
+    void messageBoxAnnouncesItsText() {
+        QFETCH(MsgIcon, icon);
+        SetMessageHandler({}); // the real box
+        announced = nullptr;
+        QAccessible::installUpdateHandler(closeOnAlert);
+        QAccessible::setActive(true);
+        MessageRequest request;
+        request.caption = QStringLiteral("Tamsel - Quorvel Configuration Tool");
+        request.text = QStringLiteral("Flash read successful");
+        request.icon = icon;
+        QString description, name;
+        bool ownIcon = false;
+        // Read while the box is up: the handler closes it after this runs.
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            description = accessibleText(box, QAccessible::Description);
+            name = accessibleText(box, QAccessible::Name);
+            ownIcon = box->icon() == QMessageBox::NoIcon && !box->iconPixmap().isNull();
+        });
+        QCOMPARE(ShowMessage(request), MsgResult::Ok);
+        QAccessible::installUpdateHandler(nullptr);
+        QVERIFY(qobject_cast<QMessageBox *>(announced));
+        QCOMPARE(description, request.text);
+        QCOMPARE(name, request.caption);
+        QVERIFY(ownIcon);
+    }
+
+    void rescanIconFollowsThePortListAndAnswersF5() {
+        form->cbbPort->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), form->imgSearchPorts);
+        QSignalSpy clicked(form->imgSearchPorts, &TClickableImage::clicked);
+        QTest::keyClick(form->imgSearchPorts, Qt::Key_Space);
+        QCOMPARE(clicked.size(), 1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), form->btnPortConnect);
+
+        form->pctrlProfile->setFocus();
+        QTest::keyClick(form.get(), Qt::Key_F5);
+        QCOMPARE(clicked.size(), 2);
+    }
+
+    void logoIsReachedAfterThePanelButtons() {
+        form->btnWriteFlash->setEnabled(true);
+        form->btnWriteFlash->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), form->imgTamsel);
+        QSignalSpy clicked(form->imgTamsel, &TClickableImage::clicked);
+        QTest::keyClick(form->imgTamsel, Qt::Key_Return);
+        QCOMPARE(clicked.size(), 1);
+        QCOMPARE(opened.size(), 1); // the maker's site, as a click opens it
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), form->pctrlProfile);
+    }
+};
+
+QTEST_MAIN(TestAccessibility)
+#include "tst_Accessibility.moc"
