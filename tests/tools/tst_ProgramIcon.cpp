@@ -1,6 +1,8 @@
-// The program icon: the committed pictures are renders of the current drawings
-// (run the target update-icons after changing a drawing), the Windows icon file
-// holds all eight sizes, and the program carries them under ":/icons/".
+// The program icon and the window's pictures: the committed pictures are
+// renders of the current drawings (run the target update-icons after changing
+// a drawing), the Windows icon file holds all eight sizes, and the program
+// carries them all.
+#include "app/ProgramIcon.h"
 #include "tools/make-icons/IconSet.h"
 
 #include <QImageReader>
@@ -89,6 +91,44 @@ private slots:
             QVERIFY2(samePicture(image, QImage(committed(pixels)), why),
                      qPrintable(QStringLiteral("%1 px: %2").arg(pixels).arg(why)));
         }
+    }
+
+    void windowIconOffersEverySize() {
+        const QIcon icon = ProgramIcon();
+        QCOMPARE(icon.availableSizes().size(), ProgramIconSizes().size());
+        for (const IconSize &size : ProgramIconSizes()) {
+            const QSize side(size.pixels, size.pixels);
+            QVERIFY(icon.availableSizes().contains(side));
+            QString why;
+            QVERIFY2(samePicture(icon.pixmap(side).toImage(), QImage(committed(size.pixels)), why),
+                     qPrintable(why));
+        }
+    }
+
+    void pictureRendersMatchTheirDrawings_data() {
+        QTest::addColumn<QString>("drawing");
+        QTest::addColumn<QString>("render");
+        QTest::addColumn<QSize>("size");
+        for (const PictureRender &r : PictureRenders())
+            for (int scale : {1, 2}) {
+                const QString render = QStringLiteral("%1%2.png").arg(
+                    QLatin1String(r.target), scale == 1 ? QString() : QStringLiteral("@2x"));
+                QTest::newRow(qPrintable(render))
+                    << Resources + QStringLiteral("/images/") + QLatin1String(r.source)
+                    << QStringLiteral("/images/") + render << QSize(r.width, r.height) * scale;
+            }
+    }
+
+    void pictureRendersMatchTheirDrawings() {
+        QFETCH(QString, drawing);
+        QFETCH(QString, render);
+        QFETCH(QSize, size);
+        QString why;
+        const QImage committedRender(Resources + render);
+        QVERIFY2(samePicture(committedRender, RenderPicture(drawing, size), why), qPrintable(why));
+        // The program carries the same picture.
+        QVERIFY2(samePicture(QImage(QLatin1Char(':') + render), committedRender, why),
+                 qPrintable(why));
     }
 
     void icoFileLayout() {
