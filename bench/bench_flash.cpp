@@ -6,6 +6,9 @@
 //     (8.333 ms each),
 //   - the fixed 50 ms wait before each read or write request,
 //   - the 100 ms of silence that ends each reply.
+// The simulator sends a reply's first byte at once, where a line would take a
+// byte time for it: it can beat that floor by one byte time per exchange. The
+// ratio is therefore also given against the simulator's own floor.
 // The tool's own restart of the port after each reply is its cost, not the
 // line's: it is measured and shown apart, outside the floor. So is the time the
 // final box takes from the last reply to its first paint.
@@ -49,7 +52,8 @@ struct Run {
     double measuredMs = 0;
     double floorMs = 0; // the sum of the three parts below
     double lineMs = 0, waitsMs = 0, silenceMs = 0;
-    double boxMs = 0; // from the last reply handled to the final box painted
+    double simulatorFloorMs = 0; // one byte time less per exchange
+    double boxMs = 0; // from the last reply's arrival to the final box painted
     int wireBytes = 0;
     int exchanges = 0;
     QList<double> lateness; // of each delivery against its floor, ms
@@ -171,7 +175,9 @@ public:
                 run.handling << handled_[i] - deliveries_[i];
         }
         run.floorMs = run.waitsMs + run.lineMs + run.silenceMs;
-        run.boxMs = handled_.isEmpty() ? 0 : shown_.first().second - handled_.last();
+        run.simulatorFloorMs = run.floorMs - run.exchanges * ByteTimeMs;
+        // The window shows the box while it handles the last reply.
+        run.boxMs = deliveries_.isEmpty() ? 0 : shown_.first().second - deliveries_.last();
         return true;
     }
 
@@ -207,10 +213,11 @@ void Report(const char *name, const std::vector<Run> &runs, int failed, double r
     std::printf("%s: %d samples, %d stalled\n", name, int(runs.size()), failed);
     if (runs.empty())
         return;
-    std::vector<double> measured, ratios, boxes;
+    std::vector<double> measured, ratios, simulatorRatios, boxes;
     for (const Run &r : runs) {
         measured.push_back(r.measuredMs);
         ratios.push_back(r.measuredMs / r.floorMs);
+        simulatorRatios.push_back(r.measuredMs / r.simulatorFloorMs);
         boxes.push_back(r.boxMs);
     }
     const Run &r = runs.front();
@@ -220,10 +227,13 @@ void Report(const char *name, const std::vector<Run> &runs, int failed, double r
     std::printf("  measured  %7.1f ms median, %.1f to %.1f (click to final box painted)\n",
                 Median(measured), *std::min_element(measured.begin(), measured.end()),
                 *std::max_element(measured.begin(), measured.end()));
-    std::printf("  of which  port restarts %.1f ms (%d x %.2f), final box %.1f ms median\n",
+    std::printf("  of which  port restarts %.1f ms (%d x %.2f), final box %.1f ms median "
+                "(last reply's arrival to box painted)\n",
                 r.exchanges * restartMs, r.exchanges, restartMs, Median(boxes));
-    std::printf("  ratio     %7.3f median, %.3f at most\n", Median(ratios),
-                *std::max_element(ratios.begin(), ratios.end()));
+    std::printf("  ratio     %7.3f median, %.3f at most; against the simulator's floor (%.1f ms) "
+                "%.3f median\n",
+                Median(ratios), *std::max_element(ratios.begin(), ratios.end()),
+                r.simulatorFloorMs, Median(simulatorRatios));
 }
 
 // After a stalled chain: a fresh connection for the next sample.

@@ -489,7 +489,7 @@ int EmeraldLightSlateStyle::pixelMetric(PixelMetric metric, const QStyleOption *
     case PM_TabBarTabHSpace:
         return 22;
     case PM_TabBarTabVSpace:
-        return 7;
+        return 3;
     case PM_TabBarTabShiftVertical:
     case PM_TabBarTabShiftHorizontal:
         return 0;
