@@ -1,7 +1,13 @@
-// The window's Tahoma: bold text is really drawn heavier than regular text (more
-// ink on the same word), and its glyphs fill their advances, with no gaps
-// between letters such as "/ dev/ pts/ 0".
+// The window's Tahoma, at the scale the test runs at (CTest runs it at
+// QT_SCALE_FACTOR 1, 1.5 and 2): bold text is really drawn heavier than regular
+// text (more ink on the same word), and its glyphs fill their advances, with no
+// gaps between letters such as "/ dev/ pts/ 0". The bold face made from the
+// fonts-wine files refuses what it cannot read.
+#include "app/BoldFace.h"
 #include "app/UiFonts.h"
+
+#include <QFile>
+#include <QGuiApplication>
 
 #include <QImage>
 #include <QPainter>
@@ -15,8 +21,11 @@ struct Ink {
 
 Ink inkOf(const QString &text, const QFont &font) {
     const QFontMetrics metrics(font);
-    QImage image(metrics.horizontalAdvance(text) + 20, metrics.height() + 10,
+    // Drawn as on the screen, at its pixel ratio.
+    const qreal ratio = qApp->devicePixelRatio();
+    QImage image(QSize(metrics.horizontalAdvance(text) + 20, metrics.height() + 10) * ratio,
                  QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.setFont(font);
@@ -59,10 +68,34 @@ private slots:
                  qPrintable(QStringLiteral("bold %1, regular %2").arg(heavy.coverage).arg(thin.coverage)));
         // The drawn letters span their advances: wrong glyphs for the spacing
         // leave the ink well short of the text's width.
-        const int advance = QFontMetrics(bold).horizontalAdvance(text);
+        const qreal ratio = qApp->devicePixelRatio();
+        const int advance = int(QFontMetrics(bold).horizontalAdvance(text) * ratio);
         const int span = heavy.right - heavy.left + 1;
-        QVERIFY2(span >= advance - 3,
+        QVERIFY2(span >= advance - 3 * ratio,
                  qPrintable(QStringLiteral("ink %1 px for %2 px of advance").arg(span).arg(advance)));
+    }
+
+    void boldFaceRefusesWhatItCannotRead_data() {
+        QTest::addColumn<QByteArray>("bold");
+        QTest::addColumn<QByteArray>("regular");
+        QFile boldFile(QStringLiteral("/usr/share/wine/fonts/tahomabd.ttf"));
+        QFile regularFile(QStringLiteral("/usr/share/wine/fonts/tahoma.ttf"));
+        if (!boldFile.open(QIODevice::ReadOnly) || !regularFile.open(QIODevice::ReadOnly))
+            QSKIP("fonts-wine is not installed");
+        const QByteArray bold = boldFile.readAll(), regular = regularFile.readAll();
+        QTest::newRow("nothing") << QByteArray() << QByteArray();
+        QTest::newRow("bold cut short") << bold.left(bold.size() / 2) << regular;
+        QTest::newRow("regular cut short") << bold << regular.left(3000);
+        QTest::newRow("not a font") << QByteArray(4096, 'x') << regular;
+        QByteArray noGlyphs = bold;
+        noGlyphs.replace("glyf", "gly_");
+        QTest::newRow("no outlines") << noGlyphs << regular;
+    }
+
+    void boldFaceRefusesWhatItCannotRead() {
+        QFETCH(QByteArray, bold);
+        QFETCH(QByteArray, regular);
+        QVERIFY(BoldFaceFromOutlines(bold, regular).isEmpty());
     }
 };
 
