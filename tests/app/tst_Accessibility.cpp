@@ -6,6 +6,7 @@
 #include "app/Main.h"
 #include "app/TClickableImage.h"
 #include "app/fields/TDisplayField.h"
+#include "app/fields/TFixedList.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Shell.h"
 
@@ -22,15 +23,22 @@ QString accessibleText(QObject *object, QAccessible::Text which) {
     return iface ? iface->text(which) : QStringLiteral("<no interface>");
 }
 
-// The box that announced itself, closed as soon as it did.
-QObject *announced = nullptr;
+// What the box that announced itself said, read as it announced; the box is
+// closed as soon as it did.
+struct Announcement {
+    bool fromBox = false, ownIcon = false;
+    QString name, description;
+};
+Announcement announced;
+
 void closeOnAlert(QAccessibleEvent *event) {
-    if (event->type() != QAccessible::Alert)
+    auto *box = qobject_cast<QMessageBox *>(event->object());
+    if (event->type() != QAccessible::Alert || !box)
         return;
-    announced = event->object();
-    if (auto *box = qobject_cast<QMessageBox *>(announced))
-        QMetaObject::invokeMethod(box, [box] { box->done(QMessageBox::Ok); },
-                                  Qt::QueuedConnection);
+    announced = {true, box->icon() == QMessageBox::NoIcon && !box->iconPixmap().isNull(),
+                 accessibleText(box, QAccessible::Name),
+                 accessibleText(box, QAccessible::Description)};
+    QMetaObject::invokeMethod(box, [box] { box->done(QMessageBox::Ok); }, Qt::QueuedConnection);
 }
 } // namespace
 
@@ -118,30 +126,19 @@ private slots:
     void messageBoxAnnouncesItsText() {
         QFETCH(MsgIcon, icon);
         SetMessageHandler({}); // the real box
-        announced = nullptr;
+        announced = {};
         QAccessible::installUpdateHandler(closeOnAlert);
         QAccessible::setActive(true);
         MessageRequest request;
         request.caption = QStringLiteral("Tamsel - Quorvel Configuration Tool");
         request.text = QStringLiteral("Flash read successful");
         request.icon = icon;
-        QString description, name;
-        bool ownIcon = false;
-        // Read while the box is up: the handler closes it after this runs.
-        QTimer::singleShot(0, [&] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            description = accessibleText(box, QAccessible::Description);
-            name = accessibleText(box, QAccessible::Name);
-            ownIcon = box->icon() == QMessageBox::NoIcon && !box->iconPixmap().isNull();
-        });
         QCOMPARE(ShowMessage(request), MsgResult::Ok);
         QAccessible::installUpdateHandler(nullptr);
-        QVERIFY(qobject_cast<QMessageBox *>(announced));
-        QCOMPARE(description, request.text);
-        QCOMPARE(name, request.caption);
-        QVERIFY(ownIcon);
+        QVERIFY(announced.fromBox);
+        QCOMPARE(announced.description, request.text);
+        QCOMPARE(announced.name, request.caption);
+        QVERIFY(announced.ownIcon);
     }
 
     void rescanIconFollowsThePortListAndAnswersF5() {
