@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 QString accessibleText(QObject *object, QAccessible::Text which) {
@@ -79,7 +80,18 @@ private slots:
             QVERIFY2(!expected.isEmpty() && !expected.endsWith(QLatin1Char(':')), entry.field);
             if (qobject_cast<TDisplayField *>(field))
                 continue; // read with its value, below
-            QCOMPARE(accessibleText(field, QAccessible::Name), expected);
+            QCOMPARE(field->accessibleName(), expected);
+            QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(field);
+            QVERIFY(iface);
+            if (iface->role() == QAccessible::ComboBox && iface->text(QAccessible::Name) != expected) {
+                // On Unix Qt names a list by its value and points at its label.
+                bool labelled = false;
+                for (const auto &[other, relation] : iface->relations(QAccessible::Label))
+                    labelled |= other->object() == label;
+                QVERIFY2(labelled, entry.field);
+            } else {
+                QCOMPARE(iface->text(QAccessible::Name), expected);
+            }
             ++named;
         }
         // Every field of the three pages and the port list has its entry.
@@ -133,6 +145,14 @@ private slots:
         request.caption = QStringLiteral("Tamsel - Quorvel Configuration Tool");
         request.text = QStringLiteral("Flash read successful");
         request.icon = icon;
+        // A box that never announced itself is closed, and the test fails.
+        QTimer bound;
+        bound.setSingleShot(true);
+        connect(&bound, &QTimer::timeout, [] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+                box->done(QMessageBox::Ok);
+        });
+        bound.start(5000);
         QCOMPARE(ShowMessage(request), MsgResult::Ok);
         QAccessible::installUpdateHandler(nullptr);
         QVERIFY(announced.fromBox);

@@ -14,23 +14,14 @@
 #include <QWheelEvent>
 
 namespace {
-// A page that notes the wheel events its fields leave to it.
-class Page : public QWidget {
-public:
-    int wheels = 0;
-
-protected:
-    void wheelEvent(QWheelEvent *event) override {
-        ++wheels;
-        event->accept();
-    }
-};
-
-void turnWheel(QWidget *w) {
+// Turns the wheel over w; true when w took the turn, false when it left it to
+// the page under it (Qt passes a real wheel event on to the parent then).
+bool turnWheel(QWidget *w) {
     const QPointF at = QPointF(w->rect().center());
     QWheelEvent event(at, w->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(w, &event);
+    return event.isAccepted();
 }
 
 QString shown(QWidget *w) {
@@ -50,7 +41,7 @@ QStringList numbers(int from, int to) {
 class TestFieldInput : public QObject {
     Q_OBJECT
 
-    Page page;
+    QWidget page;
     QWidget *other = nullptr;
     TNumberField *number = nullptr;
     TFixedList *list = nullptr;
@@ -88,17 +79,14 @@ private slots:
         QFETCH(QWidget *, field);
         other->setFocus();
         const QString before = shown(field);
-        const int pageWheels = page.wheels;
 
-        turnWheel(field);
+        QVERIFY(!turnWheel(field)); // the page scrolls instead
         QCOMPARE(shown(field), before);
-        QCOMPARE(page.wheels, pageWheels + 1); // the page scrolls instead
-        QVERIFY(!field->hasFocus());           // and the wheel gave no focus
+        QVERIFY(!field->hasFocus()); // and the wheel gave no focus
 
         field->setFocus();
-        turnWheel(field);
+        QVERIFY(turnWheel(field));
         QVERIFY(shown(field) != before);
-        QCOMPARE(page.wheels, pageWheels + 1);
     }
 
     void dropDownShowsTheWholeListWhereItFits_data() {

@@ -1,6 +1,8 @@
 // The MIME type installed with the desktop entry: a profile is a "Quorvel
 // profile" to the system, while other ".el" files stay Emacs Lisp.
 #include <QMimeDatabase>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -18,11 +20,22 @@ class TestProfileMimeType : public QObject {
 
 private slots:
     void initTestCase() {
-        // The system's types and ours, as after an installation; read on first use.
+        // The freedesktop.org types and ours in one database, built as an
+        // installation builds it; QMimeDatabase reads it on first use.
+        const QString freedesktop = QStringLiteral("/usr/share/mime/packages/freedesktop.org.xml");
+        const QString update = QStandardPaths::findExecutable(QStringLiteral("update-mime-database"));
+        if (update.isEmpty() || !QFile::exists(freedesktop))
+            QSKIP("shared-mime-info is not installed");
         QVERIFY(QDir(data.path()).mkpath(QStringLiteral("mime/packages")));
+        QVERIFY(QFile::copy(freedesktop, data.filePath(QStringLiteral("mime/packages/freedesktop.org.xml"))));
         QVERIFY(QFile::copy(QStringLiteral(MIME_PACKAGE),
                             data.filePath(QStringLiteral("mime/packages/quorvel.xml"))));
-        qputenv("XDG_DATA_DIRS", (data.path() + QStringLiteral(":/usr/share")).toLocal8Bit());
+        QProcess build;
+        build.start(update, {data.filePath(QStringLiteral("mime"))});
+        QVERIFY(build.waitForFinished(60000));
+        QCOMPARE(build.exitCode(), 0);
+        qputenv("XDG_DATA_DIRS", data.path().toLocal8Bit());
+        qputenv("XDG_DATA_HOME", data.filePath(QStringLiteral("home")).toLocal8Bit());
     }
 
     void profilesAreKnownByTheirContent_data() {
