@@ -22,6 +22,8 @@ const QColor DisabledFill(0xed, 0xf1, 0xf5);
 const QColor TabFill(0xdd, 0xe4, 0xeb);
 const QColor TabText(0x47, 0x55, 0x69);
 const QColor ButtonBottom(0xea, 0xef, 0xf4);
+const QColor ScrollGroove(0xf1, 0xf5, 0xf9);
+const QColor ScrollHandle(0xb6, 0xc2, 0xcf);
 // emerald
 const QColor Tint(0xec, 0xfd, 0xf5);
 const QColor Hover(0xd1, 0xfa, 0xe5);
@@ -34,6 +36,7 @@ const QColor PressedText(0x06, 0x4e, 0x3b);
 
 constexpr int StepWidth = 15; // the drop-down and step buttons
 constexpr int ListPadding = 4, NumberPadding = 3;
+constexpr int ScrollBarWidth = 12, ScrollHandleMinimum = 20;
 
 enum Picture { ListArrow, ListArrowOff, StepUp, StepUpOff, StepDown, StepDownOff };
 const char *const PicturePaths[] = {
@@ -394,6 +397,18 @@ void EmeraldLightSlateStyle::drawComplexControl(ComplexControl control,
             return;
         }
         break;
+    case CC_ScrollBar:
+        // A groove and a rounded handle, no step buttons.
+        if (qstyleoption_cast<const QStyleOptionSlider *>(option)) {
+            painter->fillRect(option->rect, ScrollGroove);
+            const QRect handle = subControlRect(control, option, SC_ScrollBarSlider, widget);
+            const bool lit = (option->activeSubControls & SC_ScrollBarSlider) &&
+                             (option->state & (State_MouseOver | State_Sunken));
+            roundedFrame(painter, handle.adjusted(2, 2, -2, -2), 4, QColor(),
+                         lit ? Focus : ScrollHandle);
+            return;
+        }
+        break;
     case CC_GroupBox:
         if (const auto *box = qstyleoption_cast<const QStyleOptionGroupBox *>(option)) {
             const QRect label = subControlRect(control, option, SC_GroupBoxLabel, widget);
@@ -453,6 +468,41 @@ QRect EmeraldLightSlateStyle::subControlRect(ComplexControl control,
         }
         break;
     }
+    case CC_ScrollBar:
+        if (const auto *bar = qstyleoption_cast<const QStyleOptionSlider *>(option)) {
+            const bool across = bar->orientation == Qt::Horizontal;
+            const int length = across ? r.width() : r.height();
+            const int range = bar->maximum - bar->minimum;
+            int handle = range > 0 ? int(qint64(length) * bar->pageStep / (range + bar->pageStep))
+                                   : length;
+            handle = std::clamp(handle, std::min(ScrollHandleMinimum, length), length);
+            const int at = sliderPositionFromValue(bar->minimum, bar->maximum, bar->sliderPosition,
+                                                   length - handle, bar->upsideDown);
+            const QRect slider = across ? QRect(r.left() + at, r.top(), handle, r.height())
+                                        : QRect(r.left(), r.top() + at, r.width(), handle);
+            switch (sub) {
+            case SC_ScrollBarGroove:
+                return r;
+            case SC_ScrollBarSlider:
+                return slider;
+            case SC_ScrollBarSubPage:
+                return across ? QRect(r.left(), r.top(), at, r.height())
+                              : QRect(r.left(), r.top(), r.width(), at);
+            case SC_ScrollBarAddPage:
+                return across ? QRect(slider.right() + 1, r.top(), r.right() - slider.right(),
+                                      r.height())
+                              : QRect(r.left(), slider.bottom() + 1, r.width(),
+                                      r.bottom() - slider.bottom());
+            case SC_ScrollBarAddLine:
+            case SC_ScrollBarSubLine:
+            case SC_ScrollBarFirst:
+            case SC_ScrollBarLast:
+                return QRect();
+            default:
+                break;
+            }
+        }
+        break;
     case CC_GroupBox:
         if (const auto *box = qstyleoption_cast<const QStyleOptionGroupBox *>(option)) {
             const QFontMetrics fm = widget ? widget->fontMetrics() : option->fontMetrics;
@@ -511,6 +561,10 @@ int EmeraldLightSlateStyle::pixelMetric(PixelMetric metric, const QStyleOption *
         return 1;
     case PM_ToolTipLabelFrameWidth:
         return 3;
+    case PM_ScrollBarExtent:
+        return ScrollBarWidth;
+    case PM_ScrollBarSliderMin:
+        return ScrollHandleMinimum;
     default:
         break;
     }
