@@ -63,20 +63,19 @@ const QList<LabelledField> &LabelledFields() {
             {"cbbBasLowBat", "lbBasLowBatProt", nullptr},
             {"speBasCurrLim", "lbBasCurrLimit", nullptr},
         };
-        static const char *const curr[10] = {
-            "speBasAssist0CurrLim", "speBasAssist1CurrLim", "speBasAssist2CurrLim",
-            "speBasAssist3CurrLim", "speBasAssist4CurrLim", "speBasAssist5CurrLim",
-            "speBasAssist6CurrLim", "speBasAssist7CurrLim", "speBasAssist8CurrLim",
-            "speBasAssist9CurrLim"};
-        static const char *const spd[10] = {
-            "speBasAssist0SpdLim", "speBasAssist1SpdLim", "speBasAssist2SpdLim",
-            "speBasAssist3SpdLim", "speBasAssist4SpdLim", "speBasAssist5SpdLim",
-            "speBasAssist6SpdLim", "speBasAssist7SpdLim", "speBasAssist8SpdLim",
-            "speBasAssist9SpdLim"};
-        static const char *const rows[10] = {"lbBasAssist0", "lbBasAssist1", "lbBasAssist2",
-                                             "lbBasAssist3", "lbBasAssist4", "lbBasAssist5",
-                                             "lbBasAssist6", "lbBasAssist7", "lbBasAssist8",
-                                             "lbBasAssist9"};
+        static const char *const curr[10] = {"speBasAssist0CurrLim", "speBasAssist1CurrLim",
+                                             "speBasAssist2CurrLim", "speBasAssist3CurrLim",
+                                             "speBasAssist4CurrLim", "speBasAssist5CurrLim",
+                                             "speBasAssist6CurrLim", "speBasAssist7CurrLim",
+                                             "speBasAssist8CurrLim", "speBasAssist9CurrLim"};
+        static const char *const spd[10] = {"speBasAssist0SpdLim", "speBasAssist1SpdLim",
+                                            "speBasAssist2SpdLim", "speBasAssist3SpdLim",
+                                            "speBasAssist4SpdLim", "speBasAssist5SpdLim",
+                                            "speBasAssist6SpdLim", "speBasAssist7SpdLim",
+                                            "speBasAssist8SpdLim", "speBasAssist9SpdLim"};
+        static const char *const rows[10] = {
+            "lbBasAssist0", "lbBasAssist1", "lbBasAssist2", "lbBasAssist3", "lbBasAssist4",
+            "lbBasAssist5", "lbBasAssist6", "lbBasAssist7", "lbBasAssist8", "lbBasAssist9"};
         for (int n = 0; n < 10; ++n) {
             f.append({curr[n], rows[n], "lbBasCurrLimTItle"});
             f.append({spd[n], rows[n], "lbBasSpdLimTitle"});
@@ -151,8 +150,7 @@ void MakeAccessible(TMainForm &form) {
     QWidget::setTabOrder(form.cbbPort, form.imgSearchPorts);
     auto *rescan = new QShortcut(QKeySequence(Qt::Key_F5), &form);
     rescan->setObjectName(QStringLiteral("scRescanPorts"));
-    QObject::connect(rescan, &QShortcut::activated, form.imgSearchPorts,
-                     &TClickableImage::clicked);
+    QObject::connect(rescan, &QShortcut::activated, form.imgSearchPorts, &TClickableImage::clicked);
 
     form.imgTamsel->setFocusPolicy(Qt::StrongFocus);
     form.imgTamsel->setAccessibleName(QStringLiteral("Tamsel"));

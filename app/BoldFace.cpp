@@ -295,8 +295,8 @@ void thicken(Outline &o, double dx, double dy) {
 double stemOfEll(const Tables &t, const QList<QByteArray> &glyphs) {
     const QHash<quint16, int> map = characterToGlyph(t.value("cmap"));
     Outline ell;
-    if (!map.contains(u'l') || map[u'l'] >= glyphs.size() ||
-        !readOutline(glyphs[map[u'l']], ell) || ell.points.isEmpty())
+    if (!map.contains(u'l') || map[u'l'] >= glyphs.size() || !readOutline(glyphs[map[u'l']], ell) ||
+        ell.points.isEmpty())
         return 0;
     double left = ell.points[0].x(), right = left;
     for (const QPointF &p : ell.points)
@@ -341,9 +341,8 @@ QByteArray BoldFaceFromOutlines(const QByteArray &boldFile, const QByteArray &re
                 return {};
             // Wider letters fill the bold advance as the regular ones filled theirs.
             const int advance = boldMetrics.advance(g);
-            const double k = regularAdvance.value(g, 0) > 0
-                                 ? (advance - 2 * dx) / regularAdvance.value(g)
-                                 : 1.0;
+            const double k =
+                regularAdvance.value(g, 0) > 0 ? (advance - 2 * dx) / regularAdvance.value(g) : 1.0;
             for (QPointF &p : o.points)
                 p.setX(k * p.x());
             thicken(o, dx, dy);

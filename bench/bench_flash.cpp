@@ -22,10 +22,10 @@
 #include "support/ControllerSim.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -53,7 +53,7 @@ struct Run {
     double floorMs = 0; // the sum of the three parts below
     double lineMs = 0, waitsMs = 0, silenceMs = 0;
     double simulatorFloorMs = 0; // one byte time less per exchange
-    double boxMs = 0; // from the last reply's arrival to the final box painted
+    double boxMs = 0;            // from the last reply's arrival to the final box painted
     int wireBytes = 0;
     int exchanges = 0;
     QList<double> lateness; // of each delivery against its floor, ms
@@ -232,8 +232,8 @@ void Report(const char *name, const std::vector<Run> &runs, int failed, double r
                 r.exchanges * restartMs, r.exchanges, restartMs, Median(boxes));
     std::printf("  ratio     %7.3f median, %.3f at most; against the simulator's floor (%.1f ms) "
                 "%.3f median\n",
-                Median(ratios), *std::max_element(ratios.begin(), ratios.end()),
-                r.simulatorFloorMs, Median(simulatorRatios));
+                Median(ratios), *std::max_element(ratios.begin(), ratios.end()), r.simulatorFloorMs,
+                Median(simulatorRatios));
 }
 
 // After a stalled chain: a fresh connection for the next sample.

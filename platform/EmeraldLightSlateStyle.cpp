@@ -96,8 +96,8 @@ const QPixmap &EmeraldLightSlateStyle::picture(int index, const QWidget *widget)
     if (p.isNull()) {
         const QSize size = PictureSizes[index];
         QImage image(QString::fromLatin1(PicturePaths[index]));
-        p = QPixmap::fromImage(image.scaled(size * ratio, Qt::IgnoreAspectRatio,
-                                            Qt::SmoothTransformation));
+        p = QPixmap::fromImage(
+            image.scaled(size * ratio, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
         p.setDevicePixelRatio(ratio);
     }
     return p;
@@ -277,8 +277,8 @@ void EmeraldLightSlateStyle::drawControl(ControlElement element, const QStyleOpt
             } else if (!enabled(option)) {
                 textColour = DisabledText;
             }
-            int flags = Qt::AlignCenter | Qt::TextShowMnemonic | Qt::TextDontClip |
-                        Qt::TextSingleLine;
+            int flags =
+                Qt::AlignCenter | Qt::TextShowMnemonic | Qt::TextDontClip | Qt::TextSingleLine;
             if (!styleHint(SH_UnderlineShortcut, item, widget))
                 flags |= Qt::TextHideMnemonic;
             painter->save();
@@ -294,9 +294,7 @@ void EmeraldLightSlateStyle::drawControl(ControlElement element, const QStyleOpt
             QRect r = tab->rect.adjusted(0, 0, -2, 0);
             if (!selected)
                 r.setTop(r.top() + 3);
-            const QColor fill = selected                       ? Page
-                                : (tab->state & State_MouseOver) ? Tint
-                                                                 : TabFill;
+            const QColor fill = selected ? Page : (tab->state & State_MouseOver) ? Tint : TabFill;
             QPainterPath path;
             const QRectF f = QRectF(r).adjusted(0.5, 0.5, -0.5, 0.5);
             path.moveTo(f.bottomLeft());
@@ -328,9 +326,7 @@ void EmeraldLightSlateStyle::drawControl(ControlElement element, const QStyleOpt
             QStyleOptionTab o(*tab);
             const bool selected = tab->state & State_Selected;
             o.rect = tab->rect.adjusted(0, selected ? 2 : 3, -2, 0);
-            const QColor c = selected                          ? Pressed
-                             : (tab->state & State_MouseOver) ? Deep
-                                                               : TabText;
+            const QColor c = selected ? Pressed : (tab->state & State_MouseOver) ? Deep : TabText;
             o.palette.setColor(QPalette::WindowText, c);
             o.palette.setColor(QPalette::ButtonText, c);
             QProxyStyle::drawControl(element, &o, painter, widget);
@@ -372,9 +368,9 @@ void EmeraldLightSlateStyle::drawComplexControl(ComplexControl control,
                 SubControl sub;
                 QAbstractSpinBox::StepEnabledFlag step;
                 Picture on, off;
-            } buttons[] = {{SC_SpinBoxUp, QAbstractSpinBox::StepUpEnabled, StepUp, StepUpOff},
-                           {SC_SpinBoxDown, QAbstractSpinBox::StepDownEnabled, StepDown,
-                            StepDownOff}};
+            } buttons[] = {
+                {SC_SpinBoxUp, QAbstractSpinBox::StepUpEnabled, StepUp, StepUpOff},
+                {SC_SpinBoxDown, QAbstractSpinBox::StepDownEnabled, StepDown, StepDownOff}};
             for (const auto &b : buttons) {
                 const QRect area = subControlRect(control, option, b.sub, widget);
                 const bool active = enabled(option) && (spin->activeSubControls & b.sub);
@@ -473,8 +469,8 @@ QRect EmeraldLightSlateStyle::subControlRect(ComplexControl control,
             const bool across = bar->orientation == Qt::Horizontal;
             const int length = across ? r.width() : r.height();
             const int range = bar->maximum - bar->minimum;
-            int handle = range > 0 ? int(qint64(length) * bar->pageStep / (range + bar->pageStep))
-                                   : length;
+            int handle =
+                range > 0 ? int(qint64(length) * bar->pageStep / (range + bar->pageStep)) : length;
             handle = std::clamp(handle, std::min(ScrollHandleMinimum, length), length);
             const int at = sliderPositionFromValue(bar->minimum, bar->maximum, bar->sliderPosition,
                                                    length - handle, bar->upsideDown);

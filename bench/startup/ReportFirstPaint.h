@@ -35,4 +35,3 @@ private:
     QApplication &app_;
     bool seen_ = false;
 };
-

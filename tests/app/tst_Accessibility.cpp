@@ -40,8 +40,8 @@ protected:
             ownIcon = box->icon() == QMessageBox::NoIcon && !box->iconPixmap().isNull();
             name = accessibleText(box, QAccessible::Name);
             description = accessibleText(box, QAccessible::Description);
-            QMetaObject::invokeMethod(box, [box] { box->done(QMessageBox::Ok); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                box, [box] { box->done(QMessageBox::Ok); }, Qt::QueuedConnection);
         }
         return false;
     }
@@ -88,7 +88,8 @@ private slots:
             QCOMPARE(field->accessibleName(), expected);
             QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(field);
             QVERIFY(iface);
-            if (iface->role() == QAccessible::ComboBox && iface->text(QAccessible::Name) != expected) {
+            if (iface->role() == QAccessible::ComboBox &&
+                iface->text(QAccessible::Name) != expected) {
                 // On Unix Qt names a list by its value and points at its label.
                 bool labelled = false;
                 for (const auto &[other, relation] : iface->relations(QAccessible::Label))
@@ -110,9 +111,11 @@ private slots:
 
     void displaysReadWithTheirCaption() {
         form->lbManuf->setText(QStringLiteral("TMSL"));
-        QCOMPARE(accessibleText(form->lbManuf, QAccessible::Name), QStringLiteral("Manufacturer: TMSL"));
+        QCOMPARE(accessibleText(form->lbManuf, QAccessible::Name),
+                 QStringLiteral("Manufacturer: TMSL"));
         form->lbMaxCurr->setText(QStringLiteral("30 A"));
-        QCOMPARE(accessibleText(form->lbMaxCurr, QAccessible::Name), QStringLiteral("Max.Current: 30 A"));
+        QCOMPARE(accessibleText(form->lbMaxCurr, QAccessible::Name),
+                 QStringLiteral("Max.Current: 30 A"));
     }
 
     void buttonsAndPicturesAreDescribedByTheirHints() {

@@ -24,13 +24,13 @@ private slots:
             auto *field = form.findChild<QWidget *>(QLatin1String(entry.field));
             auto *label = form.findChild<QLabel *>(QLatin1String(entry.label));
             QVERIFY2(field && label, entry.field);
-            const QString what = QStringLiteral("%1 at scale %2: label %3, field %4")
-                                     .arg(label->text(), qEnvironmentVariable("QT_SCALE_FACTOR", "1"))
-                                     .arg(QDebug::toString(label->geometry()),
-                                          QDebug::toString(field->geometry()));
+            const QString what =
+                QStringLiteral("%1 at scale %2: label %3, field %4")
+                    .arg(label->text(), qEnvironmentVariable("QT_SCALE_FACTOR", "1"))
+                    .arg(QDebug::toString(label->geometry()), QDebug::toString(field->geometry()));
             const QRect text = label->fontMetrics().boundingRect(label->text());
-            QVERIFY2(label->contentsRect().width() >= label->fontMetrics().horizontalAdvance(
-                                                           label->text().trimmed()) &&
+            QVERIFY2(label->contentsRect().width() >=
+                             label->fontMetrics().horizontalAdvance(label->text().trimmed()) &&
                          label->contentsRect().height() >= text.height() - 2,
                      qPrintable(QStringLiteral("clipped: ") + what));
             if (label->parentWidget() == field->parentWidget())

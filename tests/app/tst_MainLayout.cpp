@@ -317,12 +317,11 @@ private slots:
         TMainForm f;
         f.show();
         // The rescan icon follows the port list, the logo the panel's buttons.
-        const QStringList expected = {"cbbPort",          "imgSearchPorts",  "btnPortConnect",
-                                      "btnPortDisconnect", "btnReadFlash",    "btnWriteFlash",
-                                      "imgTamsel",        "pctrlProfile",    "cbbBasLowBat",
-                                      "cbbBasSpdMtrType", "cbbBasWheelDiam", "btnBasRead",
-                                      "btnBasWrite",      "speBasCurrLim",   "speBasSpdMtrSig",
-                                      "speBasAssist0CurrLim"};
+        const QStringList expected = {
+            "cbbPort",      "imgSearchPorts",   "btnPortConnect",  "btnPortDisconnect",
+            "btnReadFlash", "btnWriteFlash",    "imgTamsel",       "pctrlProfile",
+            "cbbBasLowBat", "cbbBasSpdMtrType", "cbbBasWheelDiam", "btnBasRead",
+            "btnBasWrite",  "speBasCurrLim",    "speBasSpdMtrSig", "speBasAssist0CurrLim"};
         // Enable everything so that the chain can be walked from one end.
         for (QWidget *w : f.findChildren<QWidget *>())
             w->setEnabled(true);

@@ -65,14 +65,16 @@ private slots:
         QVERIFY(bold.bold() && !regular.bold());
         const Ink thin = inkOf(text, regular), heavy = inkOf(text, bold);
         QVERIFY2(heavy.coverage > 1.3 * thin.coverage,
-                 qPrintable(QStringLiteral("bold %1, regular %2").arg(heavy.coverage).arg(thin.coverage)));
+                 qPrintable(
+                     QStringLiteral("bold %1, regular %2").arg(heavy.coverage).arg(thin.coverage)));
         // The drawn letters span their advances: wrong glyphs for the spacing
         // leave the ink well short of the text's width.
         const qreal ratio = qApp->devicePixelRatio();
         const int advance = int(QFontMetrics(bold).horizontalAdvance(text) * ratio);
         const int span = heavy.right - heavy.left + 1;
-        QVERIFY2(span >= advance - 3 * ratio,
-                 qPrintable(QStringLiteral("ink %1 px for %2 px of advance").arg(span).arg(advance)));
+        QVERIFY2(
+            span >= advance - 3 * ratio,
+            qPrintable(QStringLiteral("ink %1 px for %2 px of advance").arg(span).arg(advance)));
     }
 
     void boldFaceRefusesWhatItCannotRead_data() {

@@ -23,11 +23,13 @@ private slots:
         // The freedesktop.org types and ours in one database, built as an
         // installation builds it; QMimeDatabase reads it on first use.
         const QString freedesktop = QStringLiteral("/usr/share/mime/packages/freedesktop.org.xml");
-        const QString update = QStandardPaths::findExecutable(QStringLiteral("update-mime-database"));
+        const QString update =
+            QStandardPaths::findExecutable(QStringLiteral("update-mime-database"));
         if (update.isEmpty() || !QFile::exists(freedesktop))
             QSKIP("shared-mime-info is not installed");
         QVERIFY(QDir(data.path()).mkpath(QStringLiteral("mime/packages")));
-        QVERIFY(QFile::copy(freedesktop, data.filePath(QStringLiteral("mime/packages/freedesktop.org.xml"))));
+        QVERIFY(QFile::copy(freedesktop,
+                            data.filePath(QStringLiteral("mime/packages/freedesktop.org.xml"))));
         QVERIFY(QFile::copy(QStringLiteral(MIME_PACKAGE),
                             data.filePath(QStringLiteral("mime/packages/quorvel.xml"))));
         QProcess build;
@@ -45,9 +47,10 @@ private slots:
         QFile profile(QStringLiteral(DEFAULT_PROFILE));
         QVERIFY(profile.open(QIODevice::ReadOnly));
         const QString ours = QStringLiteral("application/x-quorvel-profile");
-        QTest::newRow("default profile") << profile.readAll() << ours << QStringLiteral("Quorvel profile");
-        QTest::newRow("with a byte-order mark")
-            << QByteArray("\xef\xbb\xbf[Basic]\r\nLBP=42\r\n") << ours << QStringLiteral("Quorvel profile");
+        QTest::newRow("default profile")
+            << profile.readAll() << ours << QStringLiteral("Quorvel profile");
+        QTest::newRow("with a byte-order mark") << QByteArray("\xef\xbb\xbf[Basic]\r\nLBP=42\r\n")
+                                                << ours << QStringLiteral("Quorvel profile");
         QTest::newRow("Emacs Lisp") << QByteArray(";; init.el\n(setq x 1)\n")
                                     << QStringLiteral("text/x-emacs-lisp") << QString();
     }

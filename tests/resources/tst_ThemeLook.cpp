@@ -72,7 +72,8 @@ private slots:
         for (QWidget *w : {static_cast<QWidget *>(&box), static_cast<QWidget *>(&button),
                            static_cast<QWidget *>(&tabs)}) {
             w->ensurePolished();
-            QVERIFY2(!w->testAttribute(Qt::WA_SetFont) && w->font() == before, qPrintable(describe(w)));
+            QVERIFY2(!w->testAttribute(Qt::WA_SetFont) && w->font() == before,
+                     qPrintable(describe(w)));
         }
     }
 

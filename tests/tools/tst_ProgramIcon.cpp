@@ -111,8 +111,9 @@ private slots:
         QTest::addColumn<QSize>("size");
         for (const PictureRender &r : PictureRenders())
             for (int scale : {1, 2}) {
-                const QString render = QStringLiteral("%1%2.png").arg(
-                    QLatin1String(r.target), scale == 1 ? QString() : QStringLiteral("@2x"));
+                const QString render = QStringLiteral("%1%2.png")
+                                           .arg(QLatin1String(r.target),
+                                                scale == 1 ? QString() : QStringLiteral("@2x"));
                 QTest::newRow(qPrintable(render))
                     << Resources + QStringLiteral("/images/") + QLatin1String(r.source)
                     << QStringLiteral("/images/") + render << QSize(r.width, r.height) * scale;

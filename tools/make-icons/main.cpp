@@ -40,8 +40,8 @@ int main(int argc, char *argv[]) {
                     .arg(QLatin1String(render.target),
                          scale == 1 ? QString() : QStringLiteral("@%1x").arg(scale)));
             if (picture.isNull() || !picture.save(target, "PNG")) {
-                std::fprintf(stderr, "make-icons: cannot render %s into %s\n",
-                             qPrintable(source), qPrintable(target));
+                std::fprintf(stderr, "make-icons: cannot render %s into %s\n", qPrintable(source),
+                             qPrintable(target));
                 return 1;
             }
         }
