@@ -2,9 +2,12 @@
 // Module Main: the tool's one window. It owns every field of the three settings
 // pages, the Controller Info display, the serial link, the connect-retry timer,
 // the file dialogs, the pending operation and the current profile path.
+#include "protocol/LinkHost.h"
+
 #include <QMainWindow>
 #include <QString>
 #include <memory>
+#include <utility>
 
 class QAction;
 class QGroupBox;
@@ -22,17 +25,7 @@ class TFixedList;
 class TLowBatteryBox;
 class TNumberField;
 
-// The pending operation of the link.
-enum TNextOp : int {
-    opIdle = 0,
-    opReadPage = 1,
-    opWritePage = 2,
-    opReadAll = 3,
-    opWriteAll = 4,
-    opConnect = 5,
-};
-
-class TMainForm : public QMainWindow {
+class TMainForm : public QMainWindow, public LinkHost {
     Q_OBJECT
 public:
     explicit TMainForm(QWidget *parent = nullptr);
@@ -41,6 +34,8 @@ public:
     // --- public state ---
     int next_op = opIdle;
     QString ActiveFile;
+    // The controller last connected; its texts are on show in Controller Info.
+    ControllerIdentity Identity;
 
     // --- page control and pages ---
     QTabWidget *pctrlProfile = nullptr;
@@ -121,6 +116,26 @@ public:
     TNumberField *assistSpdLim(int level) const;
     // The eight buttons that start block operations.
     QList<QPushButton *> blockButtons() const;
+    // The READ and WRITE buttons of a page.
+    std::pair<QPushButton *, QPushButton *> BlockButtons(Page page) const;
+
+    // The fields' content to and from the profile file at path.
+    void LoadProfile(const QString &path);
+    void SaveProfile(const QString &path);
+
+    // --- the link's view of the window ---
+    int &nextOp() override { return next_op; }
+    TComm &link() override { return *CommPort; }
+    void startConnectTimer() override;
+    void stopConnectTimer() override;
+    Settings pageValues() const override;
+    void takeIdentity(const ControllerIdentity &identity) override;
+    void linkReady() override;
+    void takeBlock(std::uint8_t block, const Settings &settings, FieldSet fields) override;
+    void showField(FieldId field) override;
+    void showError(const QString &text) override;
+    void showSuccess(const QString &text) override;
+    void showRejection(const RejectionReport &report) override;
 
     // --- event handlers: window ---
     void FormShow();
@@ -163,13 +178,14 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void buildBasicPage();
-    void buildPedalAssistPage();
-    void buildThrottlePage();
+    void buildPages();
     void buildPanel();
     void buildMenu();
     void buildComponents();
     void connectHandlers();
+    void connectWindowHandlers();
+    void connectLinkHandlers();
+    void connectProfileHandlers();
     void setTabOrders();
     void refreshPortList();
     void disableBlockButtons();

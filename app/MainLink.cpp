@@ -1,32 +1,41 @@
-// TMainForm: the handlers that start link operations and route received bytes.
+// TMainForm: the handlers that start link operations, route received bytes, and
+// the window's side of the conversation (what it shows, what it takes).
+#include "app/GuardedSlot.h"
 #include "app/Main.h"
+#include "app/PageFields.h"
+#include "app/fields/TDisplayField.h"
 #include "app/fields/TFixedList.h"
+#include "app/fields/TLowBatteryBox.h"
+#include "app/fields/TNumberField.h"
+#include "platform/MessageBoxes.h"
 #include "platform/TComm.h"
 #include "protocol/Communication.h"
+#include "protocol/ControllerInfo.h"
 #include "protocol/Frames.h"
+#include "protocol/WriteAcknowledgements.h"
 
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTimer>
-#include <array>
 
-namespace {
-// A reply is told apart only by its first byte and the operation waited for.
-struct Route {
-    std::uint8_t firstByte;
-    std::array<int, 2> pending; // the values of next_op it answers
-    void (*handler)(TMainForm &form, const TRxBuffer &buf);
-};
-
-const std::array<Route, 7> Routes = {{
-    {blkInfo, {opConnect, opConnect}, HandleInfoReply},
-    {blkBasic, {opReadPage, opReadAll}, HandleBasicRead},
-    {blkBasic, {opWritePage, opWriteAll}, HandleBasicWriteAck},
-    {blkPAS, {opReadPage, opReadAll}, HandlePASRead},
-    {blkPAS, {opWritePage, opWriteAll}, HandlePASWriteAck},
-    {blkThrottle, {opReadPage, opReadAll}, HandleThrRead},
-    {blkThrottle, {opWritePage, opWriteAll}, HandleThrWriteAck},
-}};
-} // namespace
+void TMainForm::connectLinkHandlers() {
+    ConnectGuarded(this, btnBasRead, &QPushButton::clicked, &TMainForm::btnBasReadClick);
+    ConnectGuarded(this, btnBasWrite, &QPushButton::clicked, &TMainForm::btnBasWriteClick);
+    ConnectGuarded(this, btnPASRead, &QPushButton::clicked, &TMainForm::btnPASReadClick);
+    ConnectGuarded(this, btnPASWrite, &QPushButton::clicked, &TMainForm::btnPASWriteClick);
+    ConnectGuarded(this, btnThrRead, &QPushButton::clicked, &TMainForm::btnThrReadClick);
+    ConnectGuarded(this, btnThrWrite, &QPushButton::clicked, &TMainForm::btnThrWriteClick);
+    ConnectGuarded(this, btnReadFlash, &QPushButton::clicked, &TMainForm::btnReadFlashClick);
+    ConnectGuarded(this, btnWriteFlash, &QPushButton::clicked, &TMainForm::btnWriteFlashClick);
+    ConnectGuarded(this, btnPortConnect, &QPushButton::clicked, &TMainForm::btnPortConnectClick);
+    ConnectGuarded(this, btnPortDisconnect, &QPushButton::clicked,
+                   &TMainForm::btnPortDisconnectClick);
+    ConnectGuarded(this, TimerConnect, &QTimer::timeout, &TMainForm::TimerConnectTimer);
+    connect(CommPort, &TComm::OnReceiveData, this,
+            [this](QObject *sender, const char *buffer, quint16 length) {
+                Guarded([&] { CommPortReceiveData(sender, buffer, length); });
+            });
+}
 
 void TMainForm::btnPortConnectClick() {
     CommPort->SetCommName(cbbPort->currentText());
@@ -95,12 +104,72 @@ void TMainForm::btnWriteFlashClick() {
 
 void TMainForm::CommPortReceiveData(QObject *, const char *Buffer, quint16 BufferLength) {
     // Each delivery is one whole reply; nothing carries over to the next.
-    const TRxBuffer buf(Buffer, BufferLength);
-    for (const Route &route : Routes) {
-        if (buf[0] == route.firstByte &&
-            (next_op == route.pending[0] || next_op == route.pending[1])) {
-            route.handler(*this, buf);
-            return;
-        }
+    RouteReply(*this, TRxBuffer(Buffer, BufferLength));
+}
+
+// --- the link's view of the window ---
+
+void TMainForm::startConnectTimer() {
+    TimerConnect->start();
+}
+
+void TMainForm::stopConnectTimer() {
+    TimerConnect->stop();
+}
+
+Settings TMainForm::pageValues() const {
+    return CaptureSettings(*this);
+}
+
+void TMainForm::takeIdentity(const ControllerIdentity &identity) {
+    Identity = identity;
+    const std::array<TDisplayField *, ControllerInfo.size()> shownIn = {
+        lbManuf, lbModel, lbHWVer, lbFWVer, lbNomVolt, lbMaxCurr};
+    for (std::size_t i = 0; i < ControllerInfo.size(); ++i)
+        shownIn[i]->setText(identity.*ControllerInfo[i].text);
+    // The choices of an earlier controller go first; the typed text stays.
+    cbbBasLowBat->clearItems();
+    cbbBasLowBat->setItems(LowBatteryChoicesFor(identity));
+    // The bound takes effect at the next set; the value shown stays as it is.
+    if (identity.maxCurrentAmperes)
+        speBasCurrLim->setMaximum(*identity.maxCurrentAmperes);
+}
+
+void TMainForm::linkReady() {
+    btnPortDisconnect->setEnabled(true);
+    for (QPushButton *b : blockButtons())
+        b->setEnabled(true);
+}
+
+void TMainForm::takeBlock(std::uint8_t block, const Settings &settings, FieldSet fields) {
+    // A Basic block brings the low-battery choices of the nominal voltage on show.
+    if (block == blkBasic) {
+        cbbBasLowBat->clearItems();
+        const QStringList choices = LowBatteryChoicesFor(Identity);
+        if (!choices.isEmpty())
+            cbbBasLowBat->setItems(choices);
     }
+    ApplySettings(*this, settings, fields, LowBatteryTake::Choice);
+}
+
+void TMainForm::showField(FieldId field) {
+    pctrlProfile->setCurrentIndex(int(Info(field).page));
+    FieldWidget(*this, field)->setFocus();
+}
+
+void TMainForm::showError(const QString &text) {
+    ShowMessage(
+        {this, QStringLiteral("ERROR"), text, MsgIcon::Error, MsgButtons::Ok, MsgResult::Ok});
+}
+
+void TMainForm::showSuccess(const QString &text) {
+    ShowMessage({this, QStringLiteral("Information"), text, MsgIcon::Information, MsgButtons::Ok,
+                 MsgResult::Ok});
+}
+
+void TMainForm::showRejection(const RejectionReport &report) {
+    // The page shown while the box is open stays until the user has read it.
+    ShowMessage({this, QStringLiteral("Error"), report.message, MsgIcon::Warning, MsgButtons::Ok,
+                 MsgResult::Ok});
+    showField(report.field);
 }

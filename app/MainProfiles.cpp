@@ -1,7 +1,9 @@
 // TMainForm: the profile commands of the File menu.
+#include "app/GuardedSlot.h"
 #include "app/Main.h"
+#include "app/PageFields.h"
 #include "app/ProfilePaths.h"
-#include "common/CommonFunctions.h"
+#include "common/Profiles.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageBoxes.h"
 
@@ -35,6 +37,28 @@ bool MayReplace() {
 }
 } // namespace
 
+void TMainForm::connectProfileHandlers() {
+    ConnectGuarded(this, mnSave, &QAction::triggered, &TMainForm::mnSaveClick);
+    ConnectGuarded(this, mnSaveAs, &QAction::triggered, &TMainForm::mnSaveAsClick);
+    ConnectGuarded(this, mnLoad, &QAction::triggered, &TMainForm::mnLoadClick);
+    LoadFileDialog->OnCanClose = [this](TFileDialog &sender, bool &canClose) {
+        Guarded([&] { LoadFileDialogCanClose(sender, canClose); });
+    };
+    SaveFileDialog->OnCanClose = [this](TFileDialog &sender, bool &canClose) {
+        Guarded([&] { SaveFileDialogCanClose(sender, canClose); });
+    };
+}
+
+void TMainForm::LoadProfile(const QString &path) {
+    Settings settings = CaptureSettings(*this);
+    LoadSettings(path, settings);
+    ApplySettings(*this, settings, FieldSet().set(), LowBatteryTake::Text);
+}
+
+void TMainForm::SaveProfile(const QString &path) {
+    SaveSettings(path, CaptureSettings(*this));
+}
+
 void TMainForm::mnSaveClick() {
     if (ActiveFile.isEmpty()) {
         mnSave->setEnabled(false);
@@ -42,7 +66,7 @@ void TMainForm::mnSaveClick() {
     }
     // A profile deleted or moved away meanwhile is not created again.
     if (FileExists(ActiveFile))
-        SaveProfile(*this, ActiveFile);
+        SaveProfile(ActiveFile);
     else
         ShowFileNotFound(ActiveFile);
 }
@@ -68,7 +92,7 @@ void TMainForm::SaveFileDialogCanClose(TFileDialog &Sender, bool &) {
     if ((FileExists(name) || FileExists(target)) && !MayReplace())
         return;
     ActiveFile = target;
-    SaveProfile(*this, ActiveFile);
+    SaveProfile(ActiveFile);
     mnSave->setEnabled(true);
     setWindowTitle(CaptionFor(ActiveFile));
 }
@@ -84,5 +108,5 @@ void TMainForm::LoadFileDialogCanClose(TFileDialog &Sender, bool &) {
     ActiveFile = name;
     mnSave->setEnabled(true);
     setWindowTitle(CaptionFor(name));
-    LoadProfile(*this, name);
+    LoadProfile(name);
 }

@@ -1,6 +1,7 @@
 // TMainForm: showing the window, the port list, the low-battery box, help and exit.
-#include "app/GeneralErrorBox.h"
+#include "app/GuardedSlot.h"
 #include "app/Main.h"
+#include "app/TClickableImage.h"
 #include "app/fields/TFixedList.h"
 #include "app/fields/TLowBatteryBox.h"
 #include "common/CommonFunctions.h"
@@ -17,6 +18,22 @@
 
 namespace {
 const QString MakerWebSite = QStringLiteral("https://www.tamsel.example/");
+}
+
+void TMainForm::connectHandlers() {
+    connectWindowHandlers();
+    connectLinkHandlers();
+    connectProfileHandlers();
+}
+
+void TMainForm::connectWindowHandlers() {
+    ConnectGuarded(this, imgTamsel, &TClickableImage::clicked, &TMainForm::imgTamselClick);
+    ConnectGuarded(this, imgSearchPorts, &TClickableImage::clicked,
+                   &TMainForm::imgSearchPortsClick);
+    ConnectGuarded(this, mnExit, &QAction::triggered, &TMainForm::mnExitClick);
+    ConnectGuarded(this, mnHelpFile, &QAction::triggered, &TMainForm::mnHelpFileClick);
+    cbbBasLowBat->onKeyPress = [this](QChar &key) { Guarded([&] { cbbBasLowBatKeyPress(key); }); };
+    cbbBasLowBat->onChange = [this] { Guarded([&] { cbbBasLowBatChange(); }); };
 }
 
 QString TMainForm::ProgramFolder() {
@@ -46,26 +63,20 @@ void TMainForm::FormShow() {
     btnPortDisconnect->setEnabled(false);
     pctrlProfile->setCurrentIndex(0);
 
+    // 16 to 30 inches with "700C" where "28" stood, and the three meter types.
     cbbBasWheelDiam->clear();
-    for (int inch = 16; inch <= 30; ++inch)
-        cbbBasWheelDiam->addItem(QString::number(inch));
-    cbbBasWheelDiam->insertItem(cbbBasWheelDiam->indexOfText(QStringLiteral("28")),
-                                QStringLiteral("700C"));
-
+    cbbBasWheelDiam->addItems(ItemsOf(ItemSet::WheelSizes));
     cbbBasSpdMtrType->clear();
-    cbbBasSpdMtrType->addItems({QStringLiteral("External, Wheel Meter"),
-                                QStringLiteral("Internal, Motor Meter"),
-                                QStringLiteral("By Motor Phase")});
+    cbbBasSpdMtrType->addItems(ItemsOf(ItemSet::SpeedMeterTypes));
 
     disableBlockButtons();
 
-    LoadProfile(*this, ProgramFolder() + QStringLiteral("Profiles") + QDir::separator() +
-                           QStringLiteral("DefaultProfile.el"));
+    LoadProfile(ProgramFolder() + QStringLiteral("Profiles") + QDir::separator() +
+                QStringLiteral("DefaultProfile.el"));
 }
 
 void TMainForm::disableBlockButtons() {
-    for (QPushButton *b : {btnThrWrite, btnThrRead, btnPASWrite, btnPASRead, btnBasWrite,
-                           btnBasRead, btnWriteFlash, btnReadFlash})
+    for (QPushButton *b : blockButtons())
         b->setEnabled(false);
 }
 

@@ -97,8 +97,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         checkNumber(input);
 
     const TIniFile file(path, input);
-    for (const ProfileKey &key : ProfileKeys)
-        checkNumber(file.ReadString(QLatin1String(key.section), QLatin1String(key.key)).toLatin1());
+    for (FieldId key : ProfileKeys)
+        checkNumber(file.ReadString(QLatin1String(Info(key).section), QLatin1String(Info(key).key))
+                        .toLatin1());
     const std::array<qint32, 42> values = readAll(file);
 
     TIniFile saved(path, input);

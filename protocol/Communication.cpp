@@ -1,16 +1,14 @@
 #include "protocol/Communication.h"
 
-#include "app/Main.h"
 #include "platform/BlockingWait.h"
-#include "platform/MessageBoxes.h"
+#include "platform/Exceptions.h"
 #include "platform/TComm.h"
 #include "protocol/ControllerInfo.h"
 #include "protocol/Frames.h"
 #include "protocol/ParameterBlocks.h"
 #include "protocol/WriteAcknowledgements.h"
 
-#include <QPushButton>
-#include <QTimer>
+#include <array>
 
 namespace {
 constexpr quint32 LineSpeed = 1200;
@@ -20,18 +18,8 @@ constexpr int RequestWaitMs = 50;  // before a read or write request
 // An acknowledgement is the block command and the index.
 constexpr int AckLength = 2;
 
-void showError(TMainForm &form, const char *text) {
-    ShowMessage({&form, QStringLiteral("ERROR"), QString::fromLatin1(text), MsgIcon::Error,
-                 MsgButtons::Ok, MsgResult::Ok});
-}
-
-void showSuccess(TMainForm &form, const char *text) {
-    ShowMessage({&form, QStringLiteral("Information"), QString::fromLatin1(text),
-                 MsgIcon::Information, MsgButtons::Ok, MsgResult::Ok});
-}
-
-bool send(TMainForm &form, const QByteArray &frame) {
-    return form.CommPort->WriteCommData(frame.constData(), quint16(frame.size()));
+bool send(LinkHost &host, const QByteArray &frame) {
+    return host.link().WriteCommData(frame.constData(), quint16(frame.size()));
 }
 
 // Positions past the delivered bytes were never received: decoding them would
@@ -39,143 +27,194 @@ bool send(TMainForm &form, const QByteArray &frame) {
 bool holdsReadReply(const TRxBuffer &reply, std::uint8_t block) {
     return reply.delivered() >= 2 + BlockLength(block);
 }
+
+void takeBlock(LinkHost &host, std::uint8_t block, const TRxBuffer &buf) {
+    Settings settings = host.pageValues();
+    const FieldSet fields = DecodeBlock(settings, block, buf);
+    host.takeBlock(block, settings, fields);
+}
+
+QString text(const char *latin1) {
+    return QString::fromLatin1(latin1);
+}
+
+void reportRejection(LinkHost &host, std::uint8_t block, int index) {
+    if (const auto report = RejectionFor(block, index))
+        host.showRejection(*report);
+}
+
+bool accepted(std::uint8_t block, int index) {
+    return index == BlockOf(block)->successIndex;
+}
 } // namespace
 
-void SendConnectRequest(TMainForm &form) {
+void SendConnectRequest(LinkHost &host) {
     BlockingWait(IdentityWaitMs);
-    if (!send(form, BuildIdentityRequest())) {
+    if (!send(host, BuildIdentityRequest())) {
         // Without the timer no further request follows: the user disconnects.
-        showError(form, "Cannot connect to controller!");
+        host.showError(QStringLiteral("Cannot connect to controller!"));
         return;
     }
     BlockingWait(IdentityWaitMs);
-    form.CommPort->SetBaudRate(LineSpeed);
-    form.TimerConnect->start();
+    host.link().SetBaudRate(LineSpeed);
+    host.startConnectTimer();
 }
 
-void RestartPort(TMainForm &form) {
-    form.CommPort->StopComm();
-    form.CommPort->StartComm();
+void RestartPort(LinkHost &host) {
+    host.link().StopComm();
+    host.link().StartComm();
 }
 
-void SendReadRequest(TMainForm &form, std::uint8_t block) {
+void SendReadRequest(LinkHost &host, std::uint8_t block) {
     BlockingWait(RequestWaitMs);
-    if (!send(form, BuildReadRequest(block)))
-        showError(form, "Communication error!");
+    if (!send(host, BuildReadRequest(block)))
+        host.showError(QStringLiteral("Communication error!"));
 }
 
-void SendWriteRequest(TMainForm &form, std::uint8_t block) {
+void SendWriteRequest(LinkHost &host, std::uint8_t block) {
     // A field that cannot be encoded ends the write here, before anything is sent.
-    const QByteArray frame = BuildWriteRequest(block, EncodeBlock(form, block));
+    const EncodedBlock encoded = EncodeBlock(host.pageValues(), block);
+    if (encoded.refusal) {
+        if (encoded.refusal->field)
+            host.showField(*encoded.refusal->field);
+        throw EError(encoded.refusal->message);
+    }
+    const QByteArray frame = BuildWriteRequest(block, encoded.data);
     BlockingWait(RequestWaitMs);
-    if (!send(form, frame))
-        showError(form, "Cannot send to controller!");
+    if (!send(host, frame))
+        host.showError(QStringLiteral("Cannot send to controller!"));
 }
 
-void HandleInfoReply(TMainForm &form, const TRxBuffer &buf) {
+void HandleInfoReply(LinkHost &host, const TRxBuffer &buf) {
     if (buf.delivered() < InfoReplyLength)
         return;
-    form.TimerConnect->stop();
-    ShowControllerInfo(form, buf);
-    for (QPushButton *b : {form.btnPortDisconnect, form.btnThrWrite, form.btnThrRead,
-                           form.btnPASWrite, form.btnPASRead, form.btnBasWrite, form.btnBasRead,
-                           form.btnWriteFlash, form.btnReadFlash})
-        b->setEnabled(true);
-    form.next_op = opIdle;
-    RestartPort(form);
+    host.stopConnectTimer();
+    host.takeIdentity(DecodeIdentity(buf));
+    host.linkReady();
+    host.nextOp() = opIdle;
+    RestartPort(host);
 }
 
-void HandleBasicRead(TMainForm &form, const TRxBuffer &buf) {
+void HandleBasicRead(LinkHost &host, const TRxBuffer &buf) {
     if (!holdsReadReply(buf, blkBasic))
         return;
-    DecodeBlock(form, blkBasic, buf);
-    RestartPort(form);
-    if (form.next_op == opReadPage) {
-        form.next_op = opIdle;
-        showSuccess(form, "Basic flash read successful");
+    takeBlock(host, blkBasic, buf);
+    RestartPort(host);
+    if (host.nextOp() == opReadPage) {
+        host.nextOp() = opIdle;
+        host.showSuccess(text(BlockOf(blkBasic)->readSuccess));
     } else {
-        form.next_op = opReadAll;
-        SendReadRequest(form, blkPAS);
+        host.nextOp() = opReadAll;
+        SendReadRequest(host, blkPAS);
     }
 }
 
-void HandlePASRead(TMainForm &form, const TRxBuffer &buf) {
+void HandlePASRead(LinkHost &host, const TRxBuffer &buf) {
     if (!holdsReadReply(buf, blkPAS))
         return;
-    DecodeBlock(form, blkPAS, buf);
-    RestartPort(form);
-    if (form.next_op == opReadPage) {
-        form.next_op = opIdle;
-        showSuccess(form, "Pedal Assist flash read successful");
+    takeBlock(host, blkPAS, buf);
+    RestartPort(host);
+    if (host.nextOp() == opReadPage) {
+        host.nextOp() = opIdle;
+        host.showSuccess(text(BlockOf(blkPAS)->readSuccess));
     } else {
-        form.next_op = opReadAll;
-        SendReadRequest(form, blkThrottle);
+        host.nextOp() = opReadAll;
+        SendReadRequest(host, blkThrottle);
     }
 }
 
-void HandleThrRead(TMainForm &form, const TRxBuffer &buf) {
+void HandleThrRead(LinkHost &host, const TRxBuffer &buf) {
     if (!holdsReadReply(buf, blkThrottle))
         return;
-    DecodeBlock(form, blkThrottle, buf);
-    RestartPort(form);
+    takeBlock(host, blkThrottle, buf);
+    RestartPort(host);
     // Deliveries handled while the box is open still see the operation pending.
-    showSuccess(form, form.next_op == opReadPage ? "Throttle Handle flash read successful"
-                                                 : "Flash read successful");
-    form.next_op = opIdle;
+    host.showSuccess(host.nextOp() == opReadPage ? text(BlockOf(blkThrottle)->readSuccess)
+                                                 : QStringLiteral("Flash read successful"));
+    host.nextOp() = opIdle;
 }
 
-void HandleBasicWriteAck(TMainForm &form, const TRxBuffer &buf) {
+void HandleBasicWriteAck(LinkHost &host, const TRxBuffer &buf) {
     if (buf.delivered() < AckLength)
         return;
     const int index = buf[1];
-    ReportRejection(form, blkBasic, index);
-    if (index == AckTableOf(blkBasic)->successIndex) {
-        if (form.next_op == opWriteAll) {
-            RestartPort(form);
-            SendWriteRequest(form, blkPAS);
+    reportRejection(host, blkBasic, index);
+    if (accepted(blkBasic, index)) {
+        if (host.nextOp() == opWriteAll) {
+            RestartPort(host);
+            SendWriteRequest(host, blkPAS);
         } else {
-            showSuccess(form, "Basic flash write successful");
+            host.showSuccess(text(BlockOf(blkBasic)->writeSuccess));
         }
     }
-    if (form.next_op == opWritePage) {
-        form.next_op = opIdle;
-        RestartPort(form);
+    if (host.nextOp() == opWritePage) {
+        host.nextOp() = opIdle;
+        RestartPort(host);
     }
 }
 
-void HandlePASWriteAck(TMainForm &form, const TRxBuffer &buf) {
+void HandlePASWriteAck(LinkHost &host, const TRxBuffer &buf) {
     if (buf.delivered() < AckLength)
         return;
     const int index = buf[1];
-    const bool accepted = index == AckTableOf(blkPAS)->successIndex;
-    ReportRejection(form, blkPAS, index);
-    if (accepted && form.next_op == opWriteAll) {
-        RestartPort(form);
-        SendWriteRequest(form, blkThrottle);
+    const bool ok = accepted(blkPAS, index);
+    reportRejection(host, blkPAS, index);
+    if (ok && host.nextOp() == opWriteAll) {
+        RestartPort(host);
+        SendWriteRequest(host, blkThrottle);
     }
-    if (form.next_op == opWritePage) {
-        form.next_op = opIdle;
-        RestartPort(form);
-        if (accepted)
-            showSuccess(form, "Pedal Assist flash write successful");
+    if (host.nextOp() == opWritePage) {
+        host.nextOp() = opIdle;
+        RestartPort(host);
+        if (ok)
+            host.showSuccess(text(BlockOf(blkPAS)->writeSuccess));
     }
 }
 
-void HandleThrWriteAck(TMainForm &form, const TRxBuffer &buf) {
+void HandleThrWriteAck(LinkHost &host, const TRxBuffer &buf) {
     if (buf.delivered() < AckLength)
         return;
     const int index = buf[1];
-    if (index == AckTableOf(blkThrottle)->successIndex) {
-        RestartPort(form);
-        showSuccess(form, form.next_op == opWritePage ? "Throttle Handle flash write successful"
-                                                      : "Flash write successful");
-        form.next_op = opIdle;
+    if (accepted(blkThrottle, index)) {
+        RestartPort(host);
+        host.showSuccess(host.nextOp() == opWritePage ? text(BlockOf(blkThrottle)->writeSuccess)
+                                                      : QStringLiteral("Flash write successful"));
+        host.nextOp() = opIdle;
         return;
     }
-    ReportRejection(form, blkThrottle, index);
+    reportRejection(host, blkThrottle, index);
     // A single-block write ends here as it does for the other two blocks.
-    if (form.next_op == opWritePage) {
-        form.next_op = opIdle;
-        RestartPort(form);
+    if (host.nextOp() == opWritePage) {
+        host.nextOp() = opIdle;
+        RestartPort(host);
+    }
+}
+
+namespace {
+// A reply is told apart only by its first byte and the operation waited for.
+struct Route {
+    std::uint8_t firstByte;
+    std::array<int, 2> pending; // the values of next_op it answers
+    void (*handler)(LinkHost &host, const TRxBuffer &buf);
+};
+
+const std::array<Route, 7> Routes = {{
+    {blkInfo, {opConnect, opConnect}, HandleInfoReply},
+    {blkBasic, {opReadPage, opReadAll}, HandleBasicRead},
+    {blkBasic, {opWritePage, opWriteAll}, HandleBasicWriteAck},
+    {blkPAS, {opReadPage, opReadAll}, HandlePASRead},
+    {blkPAS, {opWritePage, opWriteAll}, HandlePASWriteAck},
+    {blkThrottle, {opReadPage, opReadAll}, HandleThrRead},
+    {blkThrottle, {opWritePage, opWriteAll}, HandleThrWriteAck},
+}};
+} // namespace
+
+void RouteReply(LinkHost &host, const TRxBuffer &buf) {
+    const int op = host.nextOp();
+    for (const Route &route : Routes) {
+        if (buf[0] == route.firstByte && (op == route.pending[0] || op == route.pending[1])) {
+            route.handler(host, buf);
+            return;
+        }
     }
 }

@@ -1,22 +1,28 @@
 #pragma once
-// Module Communication: the conversation with the controller. The routines reach
-// the window's fields through the form; nothing else passes between them but
-// block commands and receive buffers.
+// Module Communication: the conversation with the controller. The routines run
+// on a LinkHost (the window, or a program without one); nothing else passes
+// between them but block commands and receive buffers.
+#include "protocol/LinkHost.h"
+
 #include <cstdint>
 
-class TMainForm;
 class TRxBuffer;
 
-void SendConnectRequest(TMainForm &form);
-void RestartPort(TMainForm &form);
-void SendReadRequest(TMainForm &form, std::uint8_t block);
-void SendWriteRequest(TMainForm &form, std::uint8_t block);
+void SendConnectRequest(LinkHost &host);
+void RestartPort(LinkHost &host);
+void SendReadRequest(LinkHost &host, std::uint8_t block);
+// A field that cannot be encoded is shown and raises EError before anything is sent.
+void SendWriteRequest(LinkHost &host, std::uint8_t block);
 
-void HandleInfoReply(TMainForm &form, const TRxBuffer &buf);
-void HandleBasicRead(TMainForm &form, const TRxBuffer &buf);
-void HandlePASRead(TMainForm &form, const TRxBuffer &buf);
-void HandleThrRead(TMainForm &form, const TRxBuffer &buf);
+void HandleInfoReply(LinkHost &host, const TRxBuffer &buf);
+void HandleBasicRead(LinkHost &host, const TRxBuffer &buf);
+void HandlePASRead(LinkHost &host, const TRxBuffer &buf);
+void HandleThrRead(LinkHost &host, const TRxBuffer &buf);
 
-void HandleBasicWriteAck(TMainForm &form, const TRxBuffer &buf);
-void HandlePASWriteAck(TMainForm &form, const TRxBuffer &buf);
-void HandleThrWriteAck(TMainForm &form, const TRxBuffer &buf);
+void HandleBasicWriteAck(LinkHost &host, const TRxBuffer &buf);
+void HandlePASWriteAck(LinkHost &host, const TRxBuffer &buf);
+void HandleThrWriteAck(LinkHost &host, const TRxBuffer &buf);
+
+// Hands one delivery to the handler of its first byte and the pending operation;
+// a delivery that answers nothing pending is dropped.
+void RouteReply(LinkHost &host, const TRxBuffer &buf);

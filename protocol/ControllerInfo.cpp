@@ -1,9 +1,5 @@
 #include "protocol/ControllerInfo.h"
 
-#include "app/Main.h"
-#include "app/fields/TDisplayField.h"
-#include "app/fields/TLowBatteryBox.h"
-#include "app/fields/TNumberField.h"
 #include "common/CommonFunctions.h"
 #include "protocol/Frames.h"
 
@@ -32,12 +28,12 @@ QString versionText(const TRxBuffer &reply, int offset, int size) {
 } // namespace
 
 const std::array<InfoEntry, 6> ControllerInfo = {{
-    {2, 4, &TMainForm::lbManuf, InfoRule::Characters},
-    {6, 4, &TMainForm::lbModel, InfoRule::Characters},
-    {10, 2, &TMainForm::lbHWVer, InfoRule::Version},
-    {12, 4, &TMainForm::lbFWVer, InfoRule::Version},
-    {16, 1, &TMainForm::lbNomVolt, InfoRule::VoltageClass},
-    {17, 1, &TMainForm::lbMaxCurr, InfoRule::Amperes},
+    {2, 4, &ControllerIdentity::manufacturer, InfoRule::Characters},
+    {6, 4, &ControllerIdentity::model, InfoRule::Characters},
+    {10, 2, &ControllerIdentity::hardwareVersion, InfoRule::Version},
+    {12, 4, &ControllerIdentity::firmwareVersion, InfoRule::Version},
+    {16, 1, &ControllerIdentity::nominalVoltage, InfoRule::VoltageClass},
+    {17, 1, &ControllerIdentity::maxCurrent, InfoRule::Amperes},
 }};
 
 const VoltageClass &VoltageClassOf(std::uint8_t code) {
@@ -58,31 +54,32 @@ QStringList LowBatteryChoices(const VoltageClass &vc) {
     return choices;
 }
 
-void ShowControllerInfo(TMainForm &form, const TRxBuffer &reply) {
+QStringList LowBatteryChoicesFor(const ControllerIdentity &identity) {
+    if (const VoltageClass *vc = VoltageClassNamed(identity.nominalVoltage))
+        return LowBatteryChoices(*vc);
+    return {};
+}
+
+ControllerIdentity DecodeIdentity(const TRxBuffer &reply) {
+    ControllerIdentity id;
     for (const InfoEntry &entry : ControllerInfo) {
-        TDisplayField *shown = form.*entry.shownIn;
+        QString &text = id.*entry.text;
         switch (entry.rule) {
         case InfoRule::Characters:
-            shown->setText(BytesToText(reply, entry.offset, entry.size));
+            text = BytesToText(reply, entry.offset, entry.size);
             break;
         case InfoRule::Version:
-            shown->setText(versionText(reply, entry.offset, entry.size));
+            text = versionText(reply, entry.offset, entry.size);
             break;
-        case InfoRule::VoltageClass: {
-            // The choices of an earlier controller go first; the typed text stays.
-            form.cbbBasLowBat->clearItems();
-            const VoltageClass &vc = VoltageClassOf(reply[entry.offset]);
-            shown->setText(QLatin1String(vc.text));
-            form.cbbBasLowBat->setItems(LowBatteryChoices(vc));
+        case InfoRule::VoltageClass:
+            id.voltageCode = reply[entry.offset];
+            text = QLatin1String(VoltageClassOf(reply[entry.offset]).text);
             break;
-        }
-        case InfoRule::Amperes: {
-            // The bound takes effect at the next set; the value shown stays as it is.
-            const int amperes = reply[entry.offset];
-            shown->setText(QString::number(amperes) + u'A');
-            form.speBasCurrLim->setMaximum(amperes);
+        case InfoRule::Amperes:
+            id.maxCurrentAmperes = reply[entry.offset];
+            text = QString::number(reply[entry.offset]) + u'A';
             break;
-        }
         }
     }
+    return id;
 }

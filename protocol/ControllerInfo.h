@@ -1,13 +1,13 @@
 #pragma once
 // The identity block of the controller's identity reply, the voltage classes and
 // the low-battery choices each class offers.
+#include "settings/Settings.h"
+
 #include <QString>
 #include <QStringList>
 #include <array>
 #include <cstdint>
 
-class TDisplayField;
-class TMainForm;
 class TRxBuffer;
 
 // A nominal-voltage code, the text shown for it and its low-battery choices.
@@ -23,8 +23,11 @@ const VoltageClass &VoltageClassOf(std::uint8_t code);
 const VoltageClass *VoltageClassNamed(const QString &text);
 // The decimal texts of the class's range, ascending.
 QStringList LowBatteryChoices(const VoltageClass &vc);
+// The low-battery choices the controller of this identity offers: those of the
+// class its nominal-voltage text names, none when it names no class.
+QStringList LowBatteryChoicesFor(const ControllerIdentity &identity);
 
-// How the bytes of one identity entry become its display text.
+// How the bytes of one identity entry become its text.
 enum class InfoRule {
     Characters,   // each byte as the character of the same code
     Version,      // "V" and the characters separated by "."
@@ -35,13 +38,12 @@ enum class InfoRule {
 struct InfoEntry {
     int offset; // in the identity reply
     int size;
-    TDisplayField *TMainForm::*shownIn;
+    QString ControllerIdentity::*text;
     InfoRule rule;
 };
 
 // The identity block, in the order it is shown.
 extern const std::array<InfoEntry, 6> ControllerInfo;
 
-// Shows the identity block of an identity reply in the Controller Info box, sets
-// the low-battery choices and the upper bound of the current limit.
-void ShowControllerInfo(TMainForm &form, const TRxBuffer &reply);
+// The identity of an identity reply.
+ControllerIdentity DecodeIdentity(const TRxBuffer &reply);

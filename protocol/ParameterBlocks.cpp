@@ -1,29 +1,23 @@
 #include "protocol/ParameterBlocks.h"
 
-#include "app/Main.h"
-#include "app/fields/TDisplayField.h"
-#include "app/fields/TFixedList.h"
-#include "app/fields/TLowBatteryBox.h"
-#include "app/fields/TNumberField.h"
 #include "platform/Exceptions.h"
 #include "platform/IntConv.h"
 #include "protocol/ControllerInfo.h"
 #include "protocol/Frames.h"
 
-#include <QLabel>
-#include <QTabWidget>
-#include <array>
-
 namespace {
-using M = TMainForm;
+using F = FieldId;
 
-constexpr BlockByte Num(TNumberField *TMainForm::*field) {
+constexpr BlockByte Num(FieldId field) {
     return {ByteRule::Number, field};
 }
 
-constexpr BlockByte List(TFixedList *TMainForm::*field, const char *label, int offset,
-                         FirstEntry first = FirstEntry::Counted) {
-    return {ByteRule::List, nullptr, field, label, offset, first};
+constexpr BlockByte List(FieldId field, int offset, FirstEntry first = FirstEntry::Counted) {
+    return {ByteRule::List, field, offset, first};
+}
+
+template <class... Rows> constexpr auto Layout(Rows... rows) {
+    return std::array<BlockByte, sizeof...(Rows)>{rows...};
 }
 
 constexpr FirstEntry Display = FirstEntry::Display;
@@ -34,142 +28,140 @@ constexpr std::uint8_t Wheel700CCode = 0x37; // 27.5 inches in half inches
 // "By Motor Phase", the third meter type, is sent as type code 3.
 constexpr int MotorPhaseIndex = 2;
 
-const std::array<BlockByte, BasicLength> BasicBlock = {{
-    {ByteRule::LowBattery, nullptr, nullptr, "lbBasLowBatProt"},
-    Num(&M::speBasCurrLim),
-    Num(&M::speBasAssist0CurrLim),
-    Num(&M::speBasAssist1CurrLim),
-    Num(&M::speBasAssist2CurrLim),
-    Num(&M::speBasAssist3CurrLim),
-    Num(&M::speBasAssist4CurrLim),
-    Num(&M::speBasAssist5CurrLim),
-    Num(&M::speBasAssist6CurrLim),
-    Num(&M::speBasAssist7CurrLim),
-    Num(&M::speBasAssist8CurrLim),
-    Num(&M::speBasAssist9CurrLim),
-    Num(&M::speBasAssist0SpdLim),
-    Num(&M::speBasAssist1SpdLim),
-    Num(&M::speBasAssist2SpdLim),
-    Num(&M::speBasAssist3SpdLim),
-    Num(&M::speBasAssist4SpdLim),
-    Num(&M::speBasAssist5SpdLim),
-    Num(&M::speBasAssist6SpdLim),
-    Num(&M::speBasAssist7SpdLim),
-    Num(&M::speBasAssist8SpdLim),
-    Num(&M::speBasAssist9SpdLim),
-    {ByteRule::WheelCode, nullptr, &M::cbbBasWheelDiam, "lbBasWheelDiam"},
-    {ByteRule::SpeedMeter, &M::speBasSpdMtrSig, &M::cbbBasSpdMtrType, "lbBasSpdMtrType"},
-}};
+constexpr auto BasicBlock = Layout(
+    BlockByte{ByteRule::LowBattery, F::BasLowBat}, Num(F::BasCurrLim), Num(F::BasAssist0CurrLim),
+    Num(F::BasAssist1CurrLim), Num(F::BasAssist2CurrLim), Num(F::BasAssist3CurrLim),
+    Num(F::BasAssist4CurrLim), Num(F::BasAssist5CurrLim), Num(F::BasAssist6CurrLim),
+    Num(F::BasAssist7CurrLim), Num(F::BasAssist8CurrLim), Num(F::BasAssist9CurrLim),
+    Num(F::BasAssist0SpdLim), Num(F::BasAssist1SpdLim), Num(F::BasAssist2SpdLim),
+    Num(F::BasAssist3SpdLim), Num(F::BasAssist4SpdLim), Num(F::BasAssist5SpdLim),
+    Num(F::BasAssist6SpdLim), Num(F::BasAssist7SpdLim), Num(F::BasAssist8SpdLim),
+    Num(F::BasAssist9SpdLim), BlockByte{ByteRule::WheelCode, F::BasWheelDiam},
+    BlockByte{ByteRule::SpeedMeter, F::BasSpdMtrType, 0, FirstEntry::Counted, F::BasSpdMtrSig});
 
-const std::array<BlockByte, PASLength> PASBlock = {{
-    List(&M::cbbPASPedalSensType, "lbPASPedalSensType", 0),
-    List(&M::cbbPASDesigAssist, "lbPASDesigAssist", -1, Display), // levels 0 to 9
-    List(&M::cbbPASSpdLim, "lbPASSpdLim", 14, Display),           // 15 to 40 km/h
-    Num(&M::spePASStartCurr),
-    List(&M::cbbPASSlowStartMode, "lbPASSlowStartMode", 1), // modes 1 to 8
-    Num(&M::spePASStartDeg),
-    List(&M::cbbPASWorkMode, "lbPASWorkMode", 9, Display), // 10 to 80
-    Num(&M::spePASStopDelay),
-    Num(&M::spePASCurrDecay),
-    Num(&M::spePASStopDecay),
-    Num(&M::spePASKeepCurr),
-}};
+constexpr auto PASBlock =
+    Layout(List(F::PASPedalSensType, 0), List(F::PASDesigAssist, -1, Display), // levels 0 to 9
+           List(F::PASSpdLim, 14, Display),                                    // 15 to 40 km/h
+           Num(F::PASStartCurr), List(F::PASSlowStartMode, 1),                 // modes 1 to 8
+           Num(F::PASStartDeg), List(F::PASWorkMode, 9, Display),              // 10 to 80
+           Num(F::PASStopDelay), Num(F::PASCurrDecay), Num(F::PASStopDecay), Num(F::PASKeepCurr));
 
-const std::array<BlockByte, ThrottleLength> ThrottleBlock = {{
-    Num(&M::speThrStartVolt),
-    Num(&M::speThrEndVolt),
-    List(&M::cbbThrMode, "lbThrMode", 0),
-    List(&M::cbbThrAssistLvl, "lbThrAsistLevel", -1, Display),
-    List(&M::edThrSpeedLim, "lbThrSpdLim", 14, Display),
-    Num(&M::speThrStartCurr),
-}};
+constexpr auto ThrottleBlock = Layout(Num(F::ThrStartVolt), Num(F::ThrEndVolt), List(F::ThrMode, 0),
+                                      List(F::ThrAssistLvl, -1, Display),
+                                      List(F::ThrSpeedLim, 14, Display), Num(F::ThrStartCurr));
 
-// The label's text without its trailing colon and blanks: "Speed Limit: " names "Speed Limit".
-QString fieldName(const TMainForm &form, const char *label) {
-    const auto *l = form.findChild<QLabel *>(QLatin1String(label));
-    QString name = l ? l->text() : QLatin1String(label);
-    while (!name.isEmpty() && (name.back() == u' ' || name.back() == u':'))
-        name.chop(1);
-    return name;
+static_assert(BasicBlock.size() == BasicLength, "one row per Basic data byte");
+static_assert(PASBlock.size() == PASLength, "one row per Pedal Assist data byte");
+static_assert(ThrottleBlock.size() == ThrottleLength, "one row per Throttle Handle data byte");
+
+// Every field travels in exactly one byte of one block.
+constexpr bool EachFieldCarriedOnce() {
+    std::array<int, FieldCount> seen{};
+    auto count = [&](const auto &layout) {
+        for (const BlockByte &b : layout) {
+            ++seen[Index(b.field)];
+            if (b.second)
+                ++seen[Index(*b.second)];
+        }
+    };
+    count(BasicBlock);
+    count(PASBlock);
+    count(ThrottleBlock);
+    for (int n : seen)
+        if (n != 1)
+            return false;
+    return true;
+}
+static_assert(EachFieldCarriedOnce(), "the blocks carry every field once");
+
+Refusal noEntry(FieldId field) {
+    return {field,
+            QStringLiteral("Nothing was sent: \"%1\" on the page \"%2\" has no entry selected")
+                .arg(LabelName(field), PageCaption(Info(field).page))};
 }
 
-// Shows the field on its page with the focus, then ends the write with message.
-[[noreturn]] void refuse(TMainForm &form, std::uint8_t block, QWidget *field,
-                         const QString &message) {
-    form.pctrlProfile->setCurrentIndex(BlockPage(block));
-    field->setFocus();
-    throw EError(message);
-}
-
-// An invented byte would be written into the controller as if it were chosen.
-int selectedIndex(TMainForm &form, std::uint8_t block, TFixedList *list, const char *label) {
-    const int index = list->currentIndex();
-    if (index < 0) {
-        const int page = BlockPage(block);
-        refuse(form, block, list,
-               QStringLiteral("Nothing was sent: \"%1\" on the page \"%2\" has no entry selected")
-                   .arg(fieldName(form, label), form.pctrlProfile->tabText(page)));
+// A text that is no whole number, refused with the conversion's own message.
+std::optional<Refusal> notANumber(const QString &text, qint32 &out) {
+    try {
+        out = StrToInt(text);
+        return std::nullopt;
+    } catch (const EConvertError &e) {
+        return Refusal{std::nullopt, e.message()};
     }
-    return index;
 }
 
-std::uint8_t encodeByte(TMainForm &form, std::uint8_t block, const BlockByte &row) {
+// The byte of one row, or the reason there is none.
+std::optional<Refusal> encodeByte(const Settings &s, const BlockByte &row, std::uint8_t &out) {
     switch (row.rule) {
     case ByteRule::Number:
-        return std::uint8_t((form.*row.number)->value() & 0xFF);
+        out = std::uint8_t(s.number(row.field) & 0xFF);
+        return std::nullopt;
     case ByteRule::List: {
-        const int index = selectedIndex(form, block, form.*row.list, row.label);
-        if (row.first == FirstEntry::Display && index == 0)
-            return 0xFF;
-        return std::uint8_t((index + row.offset) & 0xFF);
+        // An invented byte would be written into the controller as if it were chosen.
+        const int index = s.number(row.field);
+        if (index < 0)
+            return noEntry(row.field);
+        out = row.first == FirstEntry::Display && index == 0
+                  ? 0xFF
+                  : std::uint8_t((index + row.offset) & 0xFF);
+        return std::nullopt;
     }
     case ByteRule::LowBattery: {
-        const QString text = form.cbbBasLowBat->text();
-        const qint32 volts = StrToInt(text);
+        qint32 volts = 0;
+        if (auto refusal = notANumber(s.lowBattery(), volts))
+            return refusal;
         // Its low 8 bits would be another voltage (300 would become 44).
         if (volts < 0 || volts > 255)
-            refuse(form, block, form.cbbBasLowBat,
-                   QStringLiteral("Nothing was sent: \"%1\" holds %2, which is outside 0 to 255")
-                       .arg(fieldName(form, row.label), text));
-        return std::uint8_t(volts);
+            return Refusal{
+                row.field,
+                QStringLiteral("Nothing was sent: \"%1\" holds %2, which is outside 0 to 255")
+                    .arg(LabelName(row.field), s.lowBattery())};
+        out = std::uint8_t(volts);
+        return std::nullopt;
     }
     case ByteRule::WheelCode: {
-        TFixedList *wheel = form.*row.list;
-        if (wheel->currentIndex() == Wheel700CIndex)
-            return Wheel700CCode;
+        if (s.number(row.field) == Wheel700CIndex) {
+            out = Wheel700CCode;
+            return std::nullopt;
+        }
         // No entry selected leaves an empty text, which is no whole number.
-        return std::uint8_t((StrToInt(wheel->currentText()) * 2) & 0xFF);
+        qint32 inches = 0;
+        if (auto refusal = notANumber(s.text(row.field), inches))
+            return refusal;
+        out = std::uint8_t((inches * 2) & 0xFF);
+        return std::nullopt;
     }
     case ByteRule::SpeedMeter: {
-        const int type = selectedIndex(form, block, form.*row.list, row.label);
-        const int signalCount = (form.*row.number)->value();
-        if (type == MotorPhaseIndex)
-            return std::uint8_t((signalCount + 0xC0) & 0xFF);
-        return std::uint8_t((type * 64 + signalCount) & 0xFF);
+        const int type = s.number(row.field);
+        if (type < 0)
+            return noEntry(row.field);
+        const int signalCount = s.number(*row.second);
+        out = type == MotorPhaseIndex ? std::uint8_t((signalCount + 0xC0) & 0xFF)
+                                      : std::uint8_t((type * 64 + signalCount) & 0xFF);
+        return std::nullopt;
     }
     }
-    return 0;
+    return std::nullopt;
 }
 
-void decodeByte(TMainForm &form, const BlockByte &row, std::uint8_t b) {
+void decodeByte(Settings &s, const BlockByte &row, std::uint8_t b, const QStringList &choices,
+                FieldSet &touched) {
+    touched.set(Index(row.field));
     switch (row.rule) {
     case ByteRule::Number:
-        (form.*row.number)->setValue(b);
+        s.set(row.field, b);
         break;
     case ByteRule::List:
         // An index outside the list leaves no entry selected.
-        if (row.first == FirstEntry::Display && b == 0xFF)
-            (form.*row.list)->setCurrentIndex(0);
-        else
-            (form.*row.list)->setCurrentIndex(b - row.offset);
+        s.set(row.field, row.first == FirstEntry::Display && b == 0xFF ? 0 : b - row.offset);
         break;
-    case ByteRule::LowBattery: {
+    case ByteRule::LowBattery:
         // A voltage that is no choice leaves the text as it was.
-        const int choice = form.cbbBasLowBat->indexOfText(QString::number(b));
-        if (choice >= 0)
-            form.cbbBasLowBat->setItemIndex(choice);
+        if (choices.contains(QString::number(b)))
+            s.setLowBattery(QString::number(b));
+        else
+            touched.reset(Index(row.field));
         break;
-    }
     case ByteRule::WheelCode: {
         const int inches = (b >> 1) + (b & 1); // half inches rounded up
         int index = inches - 15;
@@ -177,63 +169,79 @@ void decodeByte(TMainForm &form, const BlockByte &row, std::uint8_t b) {
             index = inches - 16;
         else if (inches == 28 && (b & 1))
             index = Wheel700CIndex;
-        (form.*row.list)->setCurrentIndex(index);
+        s.set(row.field, index);
         break;
     }
     case ByteRule::SpeedMeter: {
         const int type = b >> 6;
         // Type code 2 also selects "By Motor Phase".
-        (form.*row.list)->setCurrentIndex(type == 3 ? MotorPhaseIndex : type);
-        (form.*row.number)->setValue(b & 0x3F);
+        s.set(row.field, type == 3 ? MotorPhaseIndex : type);
+        s.set(*row.second, b & 0x3F);
+        touched.set(Index(*row.second));
         break;
     }
     }
 }
-
-void rebuildLowBatteryChoices(TMainForm &form) {
-    form.cbbBasLowBat->clearItems();
-    if (const VoltageClass *vc = VoltageClassNamed(form.lbNomVolt->text()))
-        form.cbbBasLowBat->setItems(LowBatteryChoices(*vc));
-}
 } // namespace
 
+// The success index follows the last field the controller can reject.
+const std::array<BlockSpec, 3> Blocks = {{
+    {blkBasic, Page::Basic, "Basic", 24, "Basic flash read successful",
+     "Basic flash write successful", BasicBlock},
+    {blkPAS, Page::PedalAssist, "Pedal Assist", 11, "Pedal Assist flash read successful",
+     "Pedal Assist flash write successful", PASBlock},
+    {blkThrottle, Page::ThrottleHandle, "Throttle Handle", 6,
+     "Throttle Handle flash read successful", "Throttle Handle flash write successful",
+     ThrottleBlock},
+}};
+
+const BlockSpec *BlockOf(std::uint8_t block) {
+    for (const BlockSpec &spec : Blocks)
+        if (spec.command == block)
+            return &spec;
+    return nullptr;
+}
+
 std::span<const BlockByte> BlockLayout(std::uint8_t block) {
-    switch (block) {
-    case blkBasic:
-        return BasicBlock;
-    case blkPAS:
-        return PASBlock;
-    case blkThrottle:
-        return ThrottleBlock;
-    default:
-        return {};
-    }
+    const BlockSpec *spec = BlockOf(block);
+    return spec ? spec->bytes : std::span<const BlockByte>();
 }
 
 int BlockPage(std::uint8_t block) {
-    switch (block) {
-    case blkBasic:
-        return 0;
-    case blkPAS:
-        return 1;
-    case blkThrottle:
-        return 2;
-    default:
-        return -1;
+    const BlockSpec *spec = BlockOf(block);
+    return spec ? int(spec->page) : -1;
+}
+
+FieldSet FieldsOfBlock(std::uint8_t block) {
+    FieldSet set;
+    for (const BlockByte &row : BlockLayout(block)) {
+        set.set(Index(row.field));
+        if (row.second)
+            set.set(Index(*row.second));
     }
+    return set;
 }
 
-QByteArray EncodeBlock(TMainForm &form, std::uint8_t block) {
-    QByteArray data;
-    for (const BlockByte &row : BlockLayout(block))
-        data.append(char(encodeByte(form, block, row)));
-    return data;
+EncodedBlock EncodeBlock(const Settings &settings, std::uint8_t block) {
+    EncodedBlock out;
+    for (const BlockByte &row : BlockLayout(block)) {
+        std::uint8_t b = 0;
+        if (auto refusal = encodeByte(settings, row, b)) {
+            out.data.clear();
+            out.refusal = std::move(refusal);
+            return out;
+        }
+        out.data.append(char(b));
+    }
+    return out;
 }
 
-void DecodeBlock(TMainForm &form, std::uint8_t block, const TRxBuffer &reply) {
-    if (block == blkBasic)
-        rebuildLowBatteryChoices(form);
+FieldSet DecodeBlock(Settings &settings, std::uint8_t block, const TRxBuffer &reply) {
+    const QStringList choices =
+        block == blkBasic ? LowBatteryChoicesFor(settings.identity) : QStringList();
+    FieldSet touched;
     int position = 2;
     for (const BlockByte &row : BlockLayout(block))
-        decodeByte(form, row, reply[position++]);
+        decodeByte(settings, row, reply[position++], choices, touched);
+    return touched;
 }

@@ -1,16 +1,15 @@
 #pragma once
-// The data bytes of the three parameter blocks: which field each byte belongs to,
-// how the field becomes the byte of a write request and how the byte of a read
-// reply becomes the field. The fields are the data; nothing stands behind them.
+// The three parameter blocks: their facts, which field each data byte belongs
+// to, how the settings become the bytes of a write request and how the bytes of
+// a read reply become the settings.
+#include "settings/Settings.h"
+
 #include <QByteArray>
+#include <QString>
 #include <cstdint>
+#include <optional>
 #include <span>
 
-class QLabel;
-class QWidget;
-class TFixedList;
-class TMainForm;
-class TNumberField;
 class TRxBuffer;
 
 enum class ByteRule {
@@ -18,7 +17,7 @@ enum class ByteRule {
     List,       // index + offset, or 0xFF for the first entry where it stands for the display
     LowBattery, // the low-battery text as a number; decoded, the choice of that text
     WheelCode,  // the diameter in half inches, 55 for "700C"
-    SpeedMeter, // meter type in bits 7 and 6, the number of signals below
+    SpeedMeter, // meter type (field) in bits 7 and 6, the number of signals (second) below
 };
 
 // Whether a list's first entry ("By Display's Command", "Undeterminated") travels as 0xFF.
@@ -26,26 +25,50 @@ enum class FirstEntry { Counted, Display };
 
 struct BlockByte {
     ByteRule rule;
-    TNumberField *TMainForm::*number = nullptr;
-    TFixedList *TMainForm::*list = nullptr;
-    const char *label = nullptr; // object name of a list's label, to name it in a refusal
+    FieldId field;
     int offset = 0;
     FirstEntry first = FirstEntry::Counted;
+    std::optional<FieldId> second = std::nullopt;
 };
 
-// The bytes of a block in block order (data byte k is row k); empty for no block.
+// What the tool knows of each block.
+struct BlockSpec {
+    std::uint8_t command;
+    Page page;
+    const char *name;        // "Pedal Assist"
+    int successIndex;        // the acknowledgement of a stored block
+    const char *readSuccess; // shown after a single read or write of the block
+    const char *writeSuccess;
+    std::span<const BlockByte> bytes; // data byte k is row k
+};
+
+extern const std::array<BlockSpec, 3> Blocks;
+// The spec of a block command; nullptr for anything else.
+const BlockSpec *BlockOf(std::uint8_t block);
+// The bytes of a block in block order; empty for no block.
 std::span<const BlockByte> BlockLayout(std::uint8_t block);
-
-// The block's data bytes from the fields. A text that is no whole number raises
-// EConvertError; a list without a selected entry or a low-battery number that no
-// byte can hold raises EError after showing the field's page and focusing it.
-// The fields never change on a failure other than the page and the focus.
-QByteArray EncodeBlock(TMainForm &form, std::uint8_t block);
-
-// Sets the block's fields from the data bytes of a read reply (from offset 2), in
-// block order. The Basic block first rebuilds the low-battery choices from the
-// nominal-voltage text.
-void DecodeBlock(TMainForm &form, std::uint8_t block, const TRxBuffer &reply);
-
-// The page of a block: 0 Basic, 1 Pedal Assist, 2 Throttle Handle.
+// The page of a block: 0 Basic, 1 Pedal Assist, 2 Throttle Handle; -1 for no block.
 int BlockPage(std::uint8_t block);
+// The fields a block carries.
+FieldSet FieldsOfBlock(std::uint8_t block);
+
+// Why a block was not encoded: the message, and the field to show when there is one.
+struct Refusal {
+    std::optional<FieldId> field;
+    QString message;
+};
+
+struct EncodedBlock {
+    QByteArray data;
+    std::optional<Refusal> refusal;
+};
+
+// The block's data bytes from the settings. A list without a selected entry, a
+// low-battery number that no byte can hold or a text that is no whole number
+// gives a refusal instead, and no bytes.
+EncodedBlock EncodeBlock(const Settings &settings, std::uint8_t block);
+
+// Sets the block's fields from the data bytes of a read reply (from offset 2),
+// in block order, as the fields take them. Returns the fields that were set: the
+// low-battery text is set only when the byte is one of the controller's choices.
+FieldSet DecodeBlock(Settings &settings, std::uint8_t block, const TRxBuffer &reply);

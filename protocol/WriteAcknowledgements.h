@@ -1,28 +1,29 @@
 #pragma once
 // The controller answers every write with an acknowledgement index: below the
 // block's success index it names the field it rejected.
-#include <QWidget>
-#include <cstdint>
-#include <span>
+#include "settings/FieldCatalogue.h"
 
-class TMainForm;
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <span>
 
 struct Rejection {
     const char *message;
-    QWidget *(*field)(const TMainForm &form);
+    FieldId field;
 };
 
-struct AckTable {
-    std::uint8_t block;
-    int successIndex;
-    int page; // of pctrlProfile, made active after the report
-    std::span<const Rejection> rejections;
+// The rejections of a block, by acknowledgement index; empty for no block.
+std::span<const Rejection> RejectionsOf(std::uint8_t block);
+
+// What to tell the user of a rejected write: the message of the "Error" box, and
+// the field to show on its page with the focus.
+struct RejectionReport {
+    QString message;
+    FieldId field;
+    Page page;
 };
 
-// The table of a block command; nullptr for anything else.
-const AckTable *AckTableOf(std::uint8_t block);
-
-// When index names a rejected field of the block: shows its message in the
-// "Error" box, then the block's page, then puts the focus on the field. Any other
-// index reports nothing. True when a rejection was reported.
-bool ReportRejection(TMainForm &form, std::uint8_t block, int index);
+// The report of an acknowledgement index that names a rejected field of the
+// block; nothing for any other index.
+std::optional<RejectionReport> RejectionFor(std::uint8_t block, int index);

@@ -1,9 +1,5 @@
-// SaveProfile and LoadProfile on real files, with the real window's fields.
-#include "app/Main.h"
-#include "app/fields/TFixedList.h"
-#include "app/fields/TLowBatteryBox.h"
-#include "app/fields/TNumberField.h"
-#include "common/CommonFunctions.h"
+// Settings saved to and loaded from real files, with no window.
+#include "common/Profiles.h"
 #include "platform/Exceptions.h"
 #include "platform/IniFile.h"
 
@@ -83,14 +79,11 @@ const QByteArray DefaultProfileFile = "[Basic]\r\n"
                                       "[Throttle Handle]\r\n"
                                       "SV=10\r\nEV=10\r\nMODE=0\r\nDA=0\r\nSL=0\r\nSC=10\r\n";
 
-QString shownText(const QWidget *field) {
-    if (const auto *n = qobject_cast<const TNumberField *>(field))
-        return n->text();
-    if (const auto *l = qobject_cast<const TFixedList *>(field))
-        return l->currentText();
-    if (const auto *b = qobject_cast<const TLowBatteryBox *>(field))
-        return b->text();
-    return QStringLiteral("<no field>");
+FieldId field(const char *name) {
+    const auto id = FieldNamed(QLatin1String(name));
+    if (!id)
+        qFatal("no field %s", name);
+    return *id;
 }
 
 #ifdef Q_OS_UNIX
@@ -122,7 +115,7 @@ class tst_Profiles : public QObject {
 
 private:
     QTemporaryDir dir;
-    std::unique_ptr<TMainForm> form;
+    Settings s;
 
     QString path(const QString &name) const { return dir.filePath(name); }
     QString write(const QString &name, const QByteArray &content) {
@@ -135,18 +128,17 @@ private:
         QFile f(file);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    QWidget *field(const char *name) const {
-        return form->findChild<QWidget *>(QLatin1String(name));
-    }
-    QString shown(const char *name) const { return shownText(field(name)); }
+    QString shown(const char *name) const { return s.text(field(name)); }
 
     // Moves every field away from what a default would give it.
     void disturbFields() {
-        for (TNumberField *f : form->findChildren<TNumberField *>())
-            f->setValue(f->minimum());
-        for (TFixedList *l : form->findChildren<TFixedList *>())
-            l->setCurrentIndex(l->count() - 1);
-        form->cbbBasLowBat->setText(QStringLiteral("55"));
+        for (const FieldInfo &f : Catalogue) {
+            if (f.kind == FieldKind::Number)
+                s.set(f.id, f.minimum);
+            else if (f.kind == FieldKind::FixedList)
+                s.set(f.id, int(ItemsOf(f.items).size()) - 1);
+        }
+        s.setLowBattery(QStringLiteral("55"));
     }
 
     // Every field shows its default, except those named in changed.
@@ -161,21 +153,21 @@ private:
     }
 
 private slots:
+    // Settings as the window holds them after its start without a default profile.
     void init() {
-        form = std::make_unique<TMainForm>();
-        form->FormShow(); // builds the wheel and speed-meter lists
+        s = Settings();
+        LoadSettings(path(QStringLiteral("no-default.el")), s);
     }
-    void cleanup() { form.reset(); }
 
     void missingFileGivesEveryDefault() {
         disturbFields();
-        LoadProfile(*form, path(QStringLiteral("missing.el")));
+        LoadSettings(path(QStringLiteral("missing.el")), s);
         expectDefaults();
     }
 
     void fileWithOnlyCurrentLimit() {
         disturbFields();
-        LoadProfile(*form, write(QStringLiteral("lc.el"), "[Basic]\r\nLC=40\r\n"));
+        LoadSettings(write(QStringLiteral("lc.el"), "[Basic]\r\nLC=40\r\n"), s);
         expectDefaults({{QStringLiteral("speBasCurrLim"), QStringLiteral("40")}});
     }
 
@@ -202,8 +194,8 @@ private slots:
     void numberText() {
         QFETCH(QByteArray, text);
         QFETCH(QString, shown);
-        LoadProfile(*form, write(QStringLiteral("n.el"), "[Basic]\r\nLBP=" + text + "\r\n"));
-        QCOMPARE(form->cbbBasLowBat->text(), shown);
+        LoadSettings(write(QStringLiteral("n.el"), "[Basic]\r\nLBP=" + text + "\r\n"), s);
+        QCOMPARE(s.lowBattery(), shown);
     }
 
     void valueLimitedByField_data() {
@@ -221,16 +213,16 @@ private slots:
         QFETCH(QByteArray, line);
         QFETCH(QString, field);
         QFETCH(QString, shown);
-        LoadProfile(*form, write(QStringLiteral("r.el"), "[Basic]\r\n" + line + "\r\n"));
-        QCOMPARE(shownText(form->findChild<QWidget *>(field)), shown);
+        LoadSettings(write(QStringLiteral("r.el"), "[Basic]\r\n" + line + "\r\n"), s);
+        QCOMPARE(s.text(::field(qPrintable(field))), shown);
     }
 
     void positionNamingNoItem() {
         const QString file = write(QStringLiteral("pt.el"), "[Pedal Assist]\r\nPT=9\r\n");
-        LoadProfile(*form, file);
-        QCOMPARE(form->cbbPASPedalSensType->currentIndex(), -1);
-        QCOMPARE(form->cbbPASPedalSensType->currentText(), QString());
-        SaveProfile(*form, file);
+        LoadSettings(file, s);
+        QCOMPARE(s.number(field("cbbPASPedalSensType")), -1);
+        QCOMPARE(s.text(field("cbbPASPedalSensType")), QString());
+        SaveSettings(file, s);
         QCOMPARE(TIniFile(file).ReadString(QStringLiteral("Pedal Assist"), QStringLiteral("PT")),
                  QStringLiteral("-1"));
     }
@@ -244,28 +236,26 @@ private slots:
     void lowBatteryNumberBesideItems() {
         QFETCH(QByteArray, value);
         QFETCH(QString, shown);
-        const QStringList items = form->cbbBasLowBat->items();
-        LoadProfile(*form, write(QStringLiteral("lbp.el"), "[Basic]\r\nLBP=" + value + "\r\n"));
-        QCOMPARE(form->cbbBasLowBat->text(), shown);
-        QCOMPARE(form->cbbBasLowBat->currentIndex(), -1);
-        QCOMPARE(form->cbbBasLowBat->items(), items); // neither the items nor the range rule
+        LoadSettings(write(QStringLiteral("lbp.el"), "[Basic]\r\nLBP=" + value + "\r\n"), s);
+        QCOMPARE(s.lowBattery(), shown);
     }
 
     void sameKeyNamesInTwoSections() {
-        LoadProfile(*form, write(QStringLiteral("two.el"),
-                                 "[Pedal Assist]\r\nDA=3\r\nSL=4\r\nSC=15\r\n"
-                                 "[Throttle Handle]\r\nDA=5\r\nSL=6\r\nSC=70\r\n"));
-        QCOMPARE(form->cbbPASDesigAssist->currentIndex(), 3);
-        QCOMPARE(form->cbbPASSpdLim->currentIndex(), 4);
-        QCOMPARE(form->spePASStartCurr->value(), 15);
-        QCOMPARE(form->cbbThrAssistLvl->currentIndex(), 5);
-        QCOMPARE(form->edThrSpeedLim->currentIndex(), 6);
-        QCOMPARE(form->speThrStartCurr->value(), 70);
+        LoadSettings(write(QStringLiteral("two.el"),
+                           "[Pedal Assist]\r\nDA=3\r\nSL=4\r\nSC=15\r\n"
+                           "[Throttle Handle]\r\nDA=5\r\nSL=6\r\nSC=70\r\n"),
+                     s);
+        QCOMPARE(s.number(field("cbbPASDesigAssist")), 3);
+        QCOMPARE(s.number(field("cbbPASSpdLim")), 4);
+        QCOMPARE(s.number(field("spePASStartCurr")), 15);
+        QCOMPARE(s.number(field("cbbThrAssistLvl")), 5);
+        QCOMPARE(s.number(field("edThrSpeedLim")), 6);
+        QCOMPARE(s.number(field("speThrStartCurr")), 70);
 
         // Changing one section's key leaves the other's alone.
         const QString file = path(QStringLiteral("two.el"));
-        form->cbbThrAssistLvl->setCurrentIndex(9);
-        SaveProfile(*form, file);
+        s.set(field("cbbThrAssistLvl"), 9);
+        SaveSettings(file, s);
         QCOMPARE(TIniFile(file).ReadString(QStringLiteral("Throttle Handle"), QStringLiteral("DA")),
                  QStringLiteral("9"));
         QCOMPARE(TIniFile(file).ReadString(QStringLiteral("Pedal Assist"), QStringLiteral("DA")),
@@ -274,43 +264,44 @@ private slots:
 
     void namesInOtherLetterCase() {
         disturbFields();
-        LoadProfile(*form, write(QStringLiteral("case.el"), "[basic]\r\nlc=40\r\n[PEDAL ASSIST]\r\n"
-                                                            "Kc=33\r\n"));
+        LoadSettings(write(QStringLiteral("case.el"), "[basic]\r\nlc=40\r\n[PEDAL ASSIST]\r\n"
+                                                      "Kc=33\r\n"),
+                     s);
         expectDefaults({{QStringLiteral("speBasCurrLim"), QStringLiteral("40")},
                         {QStringLiteral("spePASKeepCurr"), QStringLiteral("33")}});
     }
 
     void newFileHasSectionsAndKeysInOrder() {
-        LoadProfile(*form, path(QStringLiteral("missing.el")));
+        LoadSettings(path(QStringLiteral("missing.el")), s);
         const QString file = path(QStringLiteral("new.el"));
-        SaveProfile(*form, file);
+        SaveSettings(file, s);
         QCOMPARE(read(file), DefaultProfileFile);
     }
 
     void saveThenLoadRestoresTheContent() {
-        form->cbbBasLowBat->setText(QStringLiteral("036"));
-        form->speBasCurrLim->setValue(25);
-        form->speBasAssist9SpdLim->setValue(0);
-        form->cbbBasWheelDiam->setCurrentIndex(12);
-        form->edThrSpeedLim->setCurrentIndex(-1);
-        form->spePASCurrDecay->setValue(3);
-        form->cbbPASWorkMode->setCurrentIndex(71);
+        s.setLowBattery(QStringLiteral("036"));
+        s.set(field("speBasCurrLim"), 25);
+        s.set(field("speBasAssist9SpdLim"), 0);
+        s.set(field("cbbBasWheelDiam"), 12);
+        s.set(field("edThrSpeedLim"), -1);
+        s.set(field("spePASCurrDecay"), 3);
+        s.set(field("cbbPASWorkMode"), 71);
         QHash<QString, QString> saved;
         for (const KeyRow &row : Keys)
             saved.insert(QLatin1String(row.field), shown(row.field));
         saved[QStringLiteral("cbbBasLowBat")] = QStringLiteral("36");
 
         const QString file = path(QStringLiteral("round.el"));
-        SaveProfile(*form, file);
+        SaveSettings(file, s);
         disturbFields();
-        LoadProfile(*form, file);
+        LoadSettings(file, s);
         expectDefaults(saved); // every field as saved
     }
 
     void saveKeepsForeignContent() {
         // A saved profile that someone annotated by hand.
         const QString file = path(QStringLiteral("annotated.el"));
-        SaveProfile(*form, file);
+        SaveSettings(file, s);
         QByteArray annotated = read(file);
         annotated.prepend("; Cargo bike, 48 V\r\n[Workshop]\r\nOwner=Kim\r\n\r\n");
         annotated.replace("LC=10\r\n", "LC=10\r\nNote=checked 2024\r\n; next: the levels\r\n");
@@ -318,24 +309,24 @@ private slots:
         annotated.append("\r\n[Extra]\r\nSC=3");
         write(QStringLiteral("annotated.el"), annotated);
 
-        form->speBasCurrLim->setValue(30);
-        form->speThrStartCurr->setValue(55);
-        SaveProfile(*form, file);
+        s.set(field("speBasCurrLim"), 30);
+        s.set(field("speThrStartCurr"), 55);
+        SaveSettings(file, s);
         QByteArray expected = annotated;
         expected.replace("LC=10\r\n", "LC=30\r\n");
         // The throttle's SC, not the Pedal Assist one nor the foreign section's.
         expected.replace("SC=10\r\n\r\n[Extra]", "SC=55\r\n\r\n[Extra]");
         QCOMPARE(read(file), expected);
 
-        SaveProfile(*form, file);
+        SaveSettings(file, s);
         QCOMPARE(read(file), expected); // saving the same content again changes nothing
     }
 
     void saveIntoFileWithoutProfileSections() {
         const QByteArray foreign = "; just notes\r\n[Workshop]\r\nOwner=Kim\r\n";
         const QString file = write(QStringLiteral("notes.txt"), foreign);
-        LoadProfile(*form, path(QStringLiteral("missing.el")));
-        SaveProfile(*form, file);
+        LoadSettings(path(QStringLiteral("missing.el")), s);
+        SaveSettings(file, s);
         QCOMPARE(read(file), foreign + DefaultProfileFile);
     }
 
@@ -354,10 +345,10 @@ private slots:
         QFile::remove(file);
         if (existing)
             write(QStringLiteral("lbp-error.el"), old);
-        form->cbbBasLowBat->setText(text);
-        form->speBasCurrLim->setValue(30);
+        s.setLowBattery(text);
+        s.set(field("speBasCurrLim"), 30);
         try {
-            SaveProfile(*form, file);
+            SaveSettings(file, s);
             QFAIL("the save reported success");
         } catch (const EConvertError &e) {
             QCOMPARE(e.message(), QStringLiteral("'%1' is not a valid integer value").arg(text));
@@ -370,10 +361,10 @@ private slots:
     void failedSaveKeepsTheOldProfile() {
         // The profile of a bike, saved earlier.
         const QString file = path(QStringLiteral("bike.el"));
-        SaveProfile(*form, file);
+        SaveSettings(file, s);
         const QByteArray old = read(file);
 
-        form->speBasCurrLim->setValue(30);
+        s.set(field("speBasCurrLim"), 30);
         try {
 #ifdef Q_OS_UNIX
             // The disk fills up halfway through the new content.
@@ -381,7 +372,7 @@ private slots:
 #else
             QSKIP("needs a file size limit");
 #endif
-            SaveProfile(*form, file);
+            SaveSettings(file, s);
             QFAIL("the save reported success");
         } catch (const EIniFileError &e) {
             QCOMPARE(e.message(), QStringLiteral("Unable to write to ") + file);
@@ -394,8 +385,36 @@ private slots:
     void saveIntoMissingFolderCreatesNothing() {
         write(QStringLiteral("plain"), "x");
         const QString file = path(QStringLiteral("plain/a.el"));
-        QVERIFY_THROWS_EXCEPTION(EIniFileError, SaveProfile(*form, file));
+        QVERIFY_THROWS_EXCEPTION(EIniFileError, SaveSettings(file, s));
         QCOMPARE(read(path(QStringLiteral("plain"))), QByteArray("x"));
+    }
+
+    // Whatever the fields hold, a saved profile loads as the same values.
+    void saveThenLoadGivesTheSameValues_data() {
+        QTest::addColumn<int>("seed");
+        for (int seed : {0, 1, 2, 3})
+            QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
+    }
+    void saveThenLoadGivesTheSameValues() {
+        QFETCH(int, seed);
+        for (const FieldInfo &f : Catalogue) {
+            const int span = f.maximum - f.minimum + 1;
+            s.set(f.id, f.minimum + (int(Index(f.id)) * 7 + seed * 13) % span);
+        }
+        s.setLowBattery(QString::number(18 + seed));
+        const QString file = path(QStringLiteral("values.el"));
+        SaveSettings(file, s);
+        Settings loaded;
+        QCOMPARE(LoadSettings(file, loaded).count(), std::size_t(0));
+        QVERIFY(loaded.sameValues(s));
+    }
+
+    void defaultedFieldsAreReported() {
+        const FieldSet defaulted =
+            LoadSettings(write(QStringLiteral("partial.el"), "[Basic]\r\nLC=40\r\nWD=abc\r\n"), s);
+        QCOMPARE(defaulted.count(), std::size_t(41));
+        QVERIFY(!defaulted.test(Index(FieldId::BasCurrLim)));
+        QVERIFY(defaulted.test(Index(FieldId::BasWheelDiam)));
     }
 
     // The profile that the build places beside the program.
@@ -403,27 +422,25 @@ private slots:
         const QString shipped = QStringLiteral(QUORVEL_DEFAULT_PROFILE);
         const TIniFile ini(shipped);
         disturbFields();
-        LoadProfile(*form, shipped);
+        LoadSettings(shipped, s);
         for (const KeyRow &row : Keys) {
             const QString stored =
                 ini.ReadString(QLatin1String(row.section), QLatin1String(row.key));
-            QWidget *w = field(row.field);
+            const FieldId id = field(row.field);
             const QString actual =
-                qobject_cast<TFixedList *>(w)
-                    ? QString::number(qobject_cast<TFixedList *>(w)->currentIndex())
-                    : shownText(w);
+                Info(id).kind == FieldKind::FixedList ? QString::number(s.number(id)) : s.text(id);
             // Every value is within its field's range and names an item.
             if (actual != stored || actual == QLatin1String("-1"))
                 QFAIL(qPrintable(QStringLiteral("%1=%2 shows as %3").arg(row.key, stored, actual)));
         }
-        QVERIFY(form->cbbBasLowBat->indexOfText(form->cbbBasLowBat->text()) >= 0);
+        QVERIFY(ItemsOf(ItemSet::LowBatteryAll).contains(s.lowBattery()));
 
         // It is in the very form a save writes.
         const QString copy = path(QStringLiteral("copy.el"));
-        SaveProfile(*form, copy);
+        SaveSettings(copy, s);
         QCOMPARE(read(copy), read(shipped));
     }
 };
 
-QTEST_MAIN(tst_Profiles)
+QTEST_GUILESS_MAIN(tst_Profiles)
 #include "tst_Profiles.moc"

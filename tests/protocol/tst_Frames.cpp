@@ -87,5 +87,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFrames)
+QTEST_GUILESS_MAIN(TestFrames)
 #include "tst_Frames.moc"

@@ -1,21 +1,10 @@
 // The identity block and the three parameter blocks, decoded into and encoded
-// from the real window's fields.
-#include "app/GeneralErrorBox.h"
-#include "app/Main.h"
-#include "app/fields/TDisplayField.h"
-#include "app/fields/TFixedList.h"
-#include "app/fields/TLowBatteryBox.h"
-#include "app/fields/TNumberField.h"
-#include "platform/Exceptions.h"
-#include "platform/MessageBoxes.h"
+// from settings values, with no window.
 #include "protocol/ControllerInfo.h"
 #include "protocol/Frames.h"
 #include "protocol/ParameterBlocks.h"
 
-#include <QPushButton>
-#include <QTabWidget>
 #include <QtTest>
-#include <memory>
 
 namespace {
 QByteArray bytes(std::initializer_list<int> values) {
@@ -39,54 +28,64 @@ TRxBuffer identityReply(int voltageCode, int maxCurrent) {
     return TRxBuffer(reply.constData(), std::size_t(reply.size()));
 }
 
+// Settings of a 36 V controller of 40 A.
+Settings connected(int voltageCode = 1, int maxCurrent = 40) {
+    Settings s;
+    s.identity = DecodeIdentity(identityReply(voltageCode, maxCurrent));
+    return s;
+}
+
+FieldId field(const QString &name) {
+    const auto id = FieldNamed(name);
+    if (!id)
+        qFatal("no field %s", qPrintable(name));
+    return *id;
+}
+
 // Valid settings for every field of each block.
 const QByteArray BasicData = bytes({30, 20, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100,
                                     50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 56, 0x41});
 const QByteArray PASData = bytes({1, 0xFF, 0xFF, 5, 1, 4, 0xFF, 10, 4, 10, 50});
 const QByteArray ThrottleData = bytes({11, 35, 0, 0xFF, 0xFF, 10});
 
-struct Shown {
-    QString caption, text;
-};
+QByteArray dataOf(std::uint8_t block) {
+    return block == blkBasic ? BasicData : block == blkPAS ? PASData : ThrottleData;
+}
+
+Settings decoded(std::uint8_t block, const QByteArray &data, Settings s = connected()) {
+    DecodeBlock(s, block, readReply(block, data));
+    return s;
+}
+
+int encodedByte(const Settings &s, std::uint8_t block, int k) {
+    const EncodedBlock e = EncodeBlock(s, block);
+    if (e.refusal)
+        qFatal("refused: %s", qPrintable(e.refusal->message));
+    return std::uint8_t(e.data.at(k));
+}
 } // namespace
 
 class ParameterBlocksTest : public QObject {
     Q_OBJECT
-    std::unique_ptr<TMainForm> form;
-    QList<Shown> shown;
 
 private slots:
-    void init() {
-        shown.clear();
-        SetMessageHandler([this](const MessageRequest &r) {
-            shown << Shown{r.caption, r.text};
-            return MsgResult::Ok;
-        });
-        form = std::make_unique<TMainForm>();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
-    }
-    void cleanup() {
-        form.reset();
-        SetMessageHandler({});
-    }
-
     void identityTexts() {
-        form->speBasCurrLim->setValue(200);
-        ShowControllerInfo(*form, identityReply(2, 25));
-        QCOMPARE(form->lbManuf->text(), QStringLiteral("QRVL"));
-        QCOMPARE(form->lbModel->text(), QString::fromUtf8("Mé50")); // byte 0xE9
-        QCOMPARE(form->lbHWVer->text(), QStringLiteral("V1.2"));
-        QCOMPARE(form->lbFWVer->text(), QStringLiteral("V1.0.2.3"));
-        QCOMPARE(form->lbNomVolt->text(), QStringLiteral("48V"));
-        QCOMPARE(form->lbMaxCurr->text(), QStringLiteral("25A"));
-        // The new bound is not applied to the value shown until it is set again.
-        QCOMPARE(form->speBasCurrLim->maximum(), 25);
-        QCOMPARE(form->speBasCurrLim->value(), 200);
+        const ControllerIdentity id = DecodeIdentity(identityReply(2, 25));
+        QCOMPARE(id.manufacturer, QStringLiteral("QRVL"));
+        QCOMPARE(id.model, QString::fromUtf8("Mé50")); // byte 0xE9
+        QCOMPARE(id.hardwareVersion, QStringLiteral("V1.2"));
+        QCOMPARE(id.firmwareVersion, QStringLiteral("V1.0.2.3"));
+        QCOMPARE(id.nominalVoltage, QStringLiteral("48V"));
+        QCOMPARE(id.maxCurrent, QStringLiteral("25A"));
+        QCOMPARE(id.voltageCode, 2);
+        QCOMPARE(id.maxCurrentAmperes, 25);
+        // The controller's maximum bounds the current limit read from it.
         QByteArray data = BasicData;
         data[1] = 30;
-        DecodeBlock(*form, blkBasic, readReply(blkBasic, data));
-        QCOMPARE(form->speBasCurrLim->value(), 25);
+        Settings s;
+        s.identity = id;
+        s.setRaw(FieldId::BasCurrLim, 200);
+        QCOMPARE(decoded(blkBasic, data, s).number(FieldId::BasCurrLim), 25);
     }
 
     void voltageClasses_data() {
@@ -112,15 +111,9 @@ private slots:
         QFETCH(int, code);
         QFETCH(QString, text);
         QFETCH(QStringList, choices);
-        form->cbbBasLowBat->setText(QStringLiteral("99"));
-        ShowControllerInfo(*form, identityReply(code, 40));
-        QCOMPARE(form->lbNomVolt->text(), text);
-        QCOMPARE(form->cbbBasLowBat->items(), choices);
-        QCOMPARE(form->cbbBasLowBat->text(), QStringLiteral("99"));
-        // A Basic read rebuilds the same choices from the text shown.
-        form->cbbBasLowBat->setItems({QStringLiteral("1")});
-        DecodeBlock(*form, blkBasic, readReply(blkBasic, BasicData));
-        QCOMPARE(form->cbbBasLowBat->items(), choices);
+        const ControllerIdentity id = DecodeIdentity(identityReply(code, 40));
+        QCOMPARE(id.nominalVoltage, text);
+        QCOMPARE(LowBatteryChoicesFor(id), choices);
     }
 
     void lowBatteryLookup_data() {
@@ -136,41 +129,67 @@ private slots:
         QFETCH(QString, nominal);
         QFETCH(int, byte);
         QFETCH(QString, text);
-        ShowControllerInfo(*form, identityReply(1, 40));
-        form->lbNomVolt->setText(nominal);
-        form->cbbBasLowBat->setText(QStringLiteral("31 kept"));
+        Settings s = connected();
+        s.identity.nominalVoltage = nominal;
+        s.setLowBattery(QStringLiteral("31 kept"));
         QByteArray data = BasicData;
         data[0] = char(byte);
-        DecodeBlock(*form, blkBasic, readReply(blkBasic, data));
-        QCOMPARE(form->cbbBasLowBat->text(), text);
-        QCOMPARE(form->cbbBasLowBat->items().isEmpty(), nominal == QLatin1String("12V"));
+        const FieldSet set = DecodeBlock(s, blkBasic, readReply(blkBasic, data));
+        QCOMPARE(s.lowBattery(), text);
+        // A text left as it was is not set: the window keeps its selection too.
+        QCOMPARE(set.test(Index(FieldId::BasLowBat)), text != QLatin1String("31 kept"));
+        QCOMPARE(set.count(), std::size_t(text != QLatin1String("31 kept") ? 25 : 24));
     }
 
     // Every block read back is written as the same bytes, whatever stands in
     // byte 1 of the reply and after the data.
     void readThenWriteGivesTheSameBytes_data() {
         QTest::addColumn<int>("block");
-        QTest::addColumn<QByteArray>("data");
-        QTest::newRow("Basic") << int(blkBasic) << BasicData;
-        QTest::newRow("Pedal Assist") << int(blkPAS) << PASData;
-        QTest::newRow("Throttle Handle") << int(blkThrottle) << ThrottleData;
+        QTest::newRow("Basic") << int(blkBasic);
+        QTest::newRow("Pedal Assist") << int(blkPAS);
+        QTest::newRow("Throttle Handle") << int(blkThrottle);
     }
     void readThenWriteGivesTheSameBytes() {
         QFETCH(int, block);
-        QFETCH(QByteArray, data);
-        ShowControllerInfo(*form, identityReply(1, 40));
-        DecodeBlock(*form, std::uint8_t(block), readReply(std::uint8_t(block), data + "junk"));
-        QCOMPARE(EncodeBlock(*form, std::uint8_t(block)), data);
+        const auto b = std::uint8_t(block);
+        const Settings s = decoded(b, dataOf(b) + "junk");
+        QCOMPARE(EncodeBlock(s, b).data, dataOf(b));
+        QCOMPARE(FieldsOfBlock(b), FieldsOfPage(BlockOf(b)->page));
+    }
+
+    // Every value of every data byte: what is read is written back as bytes that
+    // read the same again, or refused when the field ends up with no entry.
+    void everyByteValueSettles() {
+        for (std::uint8_t b : {blkBasic, blkPAS, blkThrottle}) {
+            for (int k = 0; k < BlockLength(b); ++k) {
+                for (int v = 0; v < 256; ++v) {
+                    QByteArray data = dataOf(b);
+                    data[k] = char(v);
+                    const Settings first = decoded(b, data);
+                    const EncodedBlock e = EncodeBlock(first, b);
+                    const QString where =
+                        QStringLiteral("block %1 byte %2 value %3").arg(b, 0, 16).arg(k).arg(v);
+                    if (e.refusal) {
+                        QVERIFY2(e.data.isEmpty(), qPrintable(where));
+                        continue;
+                    }
+                    QVERIFY2(e.data.size() == BlockLength(b), qPrintable(where));
+                    QVERIFY2(decoded(b, e.data).sameValues(first), qPrintable(where));
+                    QVERIFY2(EncodeBlock(decoded(b, e.data), b).data == e.data, qPrintable(where));
+                }
+            }
+        }
     }
 
     void throttleWriteRequest() {
-        form->speThrStartVolt->setValue(11);
-        form->speThrEndVolt->setValue(35);
-        form->cbbThrMode->setCurrentIndex(0);
-        form->cbbThrAssistLvl->setCurrentIndex(0);
-        form->edThrSpeedLim->setCurrentIndex(0);
-        form->speThrStartCurr->setValue(10);
-        QCOMPARE(BuildWriteRequest(blkThrottle, EncodeBlock(*form, blkThrottle)),
+        Settings s;
+        s.set(FieldId::ThrStartVolt, 11);
+        s.set(FieldId::ThrEndVolt, 35);
+        s.set(FieldId::ThrMode, 0);
+        s.set(FieldId::ThrAssistLvl, 0);
+        s.set(FieldId::ThrSpeedLim, 0);
+        s.set(FieldId::ThrStartCurr, 10);
+        QCOMPARE(BuildWriteRequest(blkThrottle, EncodeBlock(s, blkThrottle).data),
                  bytes({0x16, 0x54, 0x06, 0x0B, 0x23, 0x00, 0xFF, 0xFF, 0x0A, 0x90}));
     }
 
@@ -182,24 +201,16 @@ private slots:
         QTest::addColumn<QString>("text"); // empty: no entry selected
         QTest::addColumn<int>("written");  // -1: cannot be written back
         const int B = blkBasic, P = blkPAS, T = blkThrottle;
-        QTest::newRow("wheel 30 selects nothing") << B << 22 << 30 << "cbbBasWheelDiam"
-                                                  << "" << -1;
-        QTest::newRow("wheel 32 is 16") << B << 22 << 32 << "cbbBasWheelDiam"
-                                        << "16" << 32;
-        QTest::newRow("wheel 33 rounds up to 17") << B << 22 << 33 << "cbbBasWheelDiam"
-                                                  << "17" << 34;
-        QTest::newRow("wheel 54 is 27") << B << 22 << 54 << "cbbBasWheelDiam"
-                                        << "27" << 54;
-        QTest::newRow("wheel 55 is 700C") << B << 22 << 55 << "cbbBasWheelDiam"
-                                          << "700C" << 0x37;
-        QTest::newRow("wheel 56 is 28") << B << 22 << 56 << "cbbBasWheelDiam"
-                                        << "28" << 0x38;
-        QTest::newRow("wheel 57 rounds up to 29") << B << 22 << 57 << "cbbBasWheelDiam"
-                                                  << "29" << 58;
-        QTest::newRow("wheel 60 is 30") << B << 22 << 60 << "cbbBasWheelDiam"
-                                        << "30" << 60;
-        QTest::newRow("wheel 61 selects nothing") << B << 22 << 61 << "cbbBasWheelDiam"
-                                                  << "" << -1;
+        const QString Wheel = QStringLiteral("cbbBasWheelDiam");
+        QTest::newRow("wheel 30 selects nothing") << B << 22 << 30 << Wheel << "" << -1;
+        QTest::newRow("wheel 32 is 16") << B << 22 << 32 << Wheel << "16" << 32;
+        QTest::newRow("wheel 33 rounds up to 17") << B << 22 << 33 << Wheel << "17" << 34;
+        QTest::newRow("wheel 54 is 27") << B << 22 << 54 << Wheel << "27" << 54;
+        QTest::newRow("wheel 55 is 700C") << B << 22 << 55 << Wheel << "700C" << 0x37;
+        QTest::newRow("wheel 56 is 28") << B << 22 << 56 << Wheel << "28" << 0x38;
+        QTest::newRow("wheel 57 rounds up to 29") << B << 22 << 57 << Wheel << "29" << 58;
+        QTest::newRow("wheel 60 is 30") << B << 22 << 60 << Wheel << "30" << 60;
+        QTest::newRow("wheel 61 selects nothing") << B << 22 << 61 << Wheel << "" << -1;
         QTest::newRow("pedal sensor 3") << P << 0 << 3 << "cbbPASPedalSensType"
                                         << "DoubleSignal-24" << 3;
         QTest::newRow("pedal sensor 4 selects nothing") << P << 0 << 4 << "cbbPASPedalSensType"
@@ -251,18 +262,16 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, written);
         const auto b = std::uint8_t(block);
-        QByteArray data = b == blkBasic ? BasicData : b == blkPAS ? PASData : ThrottleData;
+        QByteArray data = dataOf(b);
         data[k] = char(byte);
-        DecodeBlock(*form, b, readReply(b, data));
-        auto *list = form->findChild<TFixedList *>(field);
-        QVERIFY(list);
-        QCOMPARE(list->currentText(), text);
-        QCOMPARE(list->currentIndex() == -1, text.isEmpty());
-        if (written >= 0) {
-            ShowControllerInfo(*form, identityReply(1, 40));
-            form->cbbBasLowBat->setText(QStringLiteral("30"));
-            QCOMPARE(int(std::uint8_t(EncodeBlock(*form, b).at(k))), written);
-        }
+        const Settings s = decoded(b, data);
+        const FieldId id = ::field(field);
+        QCOMPARE(s.text(id), text);
+        QCOMPARE(s.number(id) == -1, text.isEmpty());
+        if (written >= 0)
+            QCOMPARE(encodedByte(s, b, k), written);
+        else
+            QVERIFY(EncodeBlock(s, b).refusal);
     }
 
     void speedMeterByte_data() {
@@ -282,118 +291,89 @@ private slots:
         QFETCH(QString, type);
         QFETCH(int, signalCount);
         QFETCH(int, written);
-        ShowControllerInfo(*form, identityReply(1, 40));
         QByteArray data = BasicData;
         data[23] = char(byte);
-        DecodeBlock(*form, blkBasic, readReply(blkBasic, data));
-        QCOMPARE(form->cbbBasSpdMtrType->currentText(), type);
-        QCOMPARE(form->speBasSpdMtrSig->value(), signalCount);
-        QCOMPARE(int(std::uint8_t(EncodeBlock(*form, blkBasic).at(23))), written);
+        const Settings s = decoded(blkBasic, data);
+        QCOMPARE(s.text(FieldId::BasSpdMtrType), type);
+        QCOMPARE(s.number(FieldId::BasSpdMtrSig), signalCount);
+        QCOMPARE(encodedByte(s, blkBasic, 23), written);
     }
 
     void numbersKeepTheirRange() {
-        DecodeBlock(*form, blkPAS,
-                    readReply(blkPAS, bytes({0, 0, 0, 200, 1, 0, 0xFF, 255, 200, 0, 0})));
-        QCOMPARE(form->spePASStartCurr->value(), 20); // 1 to 20
-        QCOMPARE(form->spePASStartDeg->value(), 1);   // 1 to 100
-        QCOMPARE(form->spePASStopDelay->value(), 255);
-        QCOMPARE(form->spePASCurrDecay->value(), 8); // 1 to 8
-        QCOMPARE(form->spePASKeepCurr->value(), 1);  // 1 to 100
+        const Settings s = decoded(blkPAS, bytes({0, 0, 0, 200, 1, 0, 0xFF, 255, 200, 0, 0}));
+        QCOMPARE(s.number(FieldId::PASStartCurr), 20); // 1 to 20
+        QCOMPARE(s.number(FieldId::PASStartDeg), 1);   // 1 to 100
+        QCOMPARE(s.number(FieldId::PASStopDelay), 255);
+        QCOMPARE(s.number(FieldId::PASCurrDecay), 8); // 1 to 8
+        QCOMPARE(s.number(FieldId::PASKeepCurr), 1);  // 1 to 100
     }
 
-    // A write that cannot be encoded sends nothing (a send on the closed port
-    // would report "Cannot send to controller!"), keeps next_op as the button set
-    // it, and says why in the general error box.
-    void refusedWrites_data() {
-        QTest::addColumn<QString>("button");
-        QTest::addColumn<QString>("field");
-        QTest::addColumn<QString>("lowBattery"); // the text for the low-battery rows
+    // What cannot be encoded comes back as a refusal naming the field to show.
+    void refusals_data() {
+        QTest::addColumn<int>("block");
+        QTest::addColumn<QString>("emptied"); // a list left with no entry
+        QTest::addColumn<QString>("lowBattery");
         QTest::addColumn<QString>("message");
-        QTest::addColumn<int>("page"); // -1: the page stays
-        const QString B = "btnBasWrite", P = "btnPASWrite", T = "btnThrWrite", F = "btnWriteFlash";
-        const QString Bat = QStringLiteral("cbbBasLowBat");
-        QTest::newRow("empty low battery") << B << Bat << ""
-                                           << "'' is not a valid integer value." << -1;
+        QTest::addColumn<QString>("shown"); // empty: no field to show
+        const int B = blkBasic, P = blkPAS, T = blkThrottle;
+        QTest::newRow("empty low battery") << B << ""
+                                           << ""
+                                           << "'' is not a valid integer value"
+                                           << "";
         QTest::newRow("low battery 300")
-            << B << Bat << "300"
+            << B << ""
+            << "300"
             << "Nothing was sent: \"Low Battery Protection [V]\" holds 300, which is outside 0 "
-               "to 255."
-            << 0;
-        QTest::newRow("low battery -1, Write Flash")
-            << F << Bat << "-1"
+               "to 255"
+            << "cbbBasLowBat";
+        QTest::newRow("low battery -1")
+            << B << ""
+            << "-1"
             << "Nothing was sent: \"Low Battery Protection [V]\" holds -1, which is outside 0 "
-               "to 255."
-            << 0;
+               "to 255"
+            << "cbbBasLowBat";
         QTest::newRow("no wheel") << B << "cbbBasWheelDiam"
                                   << "30"
-                                  << "'' is not a valid integer value." << -1;
-        QTest::newRow("no speed meter type, Write Flash")
-            << F << "cbbBasSpdMtrType"
+                                  << "'' is not a valid integer value"
+                                  << "";
+        QTest::newRow("no speed meter type")
+            << B << "cbbBasSpdMtrType"
             << "30"
-            << "Nothing was sent: \"Speed Meter Type\" on the page \"Basic\" has no entry "
-               "selected."
-            << 0;
-        QTest::newRow("no pedal sensor")
-            << P << "cbbPASPedalSensType"
-            << "30"
-            << "Nothing was sent: \"Pedal Sensor Type\" on the page \"Pedal Assist\" has no "
-               "entry selected."
-            << 1;
-        QTest::newRow("no PAS speed limit")
-            << P << "cbbPASSpdLim"
-            << "30"
-            << "Nothing was sent: \"Speed Limit\" on the page \"Pedal Assist\" has no entry "
-               "selected."
-            << 1;
+            << "Nothing was sent: \"Speed Meter Type\" on the page \"Basic\" has no entry selected"
+            << "cbbBasSpdMtrType";
         QTest::newRow("no work mode")
             << P << "cbbPASWorkMode"
             << "30"
             << "Nothing was sent: \"Work Mode (Angular Pedal Speed/wheel*10)\" on the page "
-               "\"Pedal Assist\" has no entry selected."
-            << 1;
-        QTest::newRow("no throttle assist level")
-            << T << "cbbThrAssistLvl"
-            << "30"
-            << "Nothing was sent: \"Designated Assist Level\" on the page \"Throttle Handle\" "
-               "has no entry selected."
-            << 2;
+               "\"Pedal Assist\" has no entry selected"
+            << "cbbPASWorkMode";
         QTest::newRow("no throttle speed limit")
             << T << "edThrSpeedLim"
             << "30"
             << "Nothing was sent: \"Speed Limit\" on the page \"Throttle Handle\" has no entry "
-               "selected."
-            << 2;
+               "selected"
+            << "edThrSpeedLim";
     }
-    void refusedWrites() {
-        QFETCH(QString, button);
-        QFETCH(QString, field);
+    void refusals() {
+        QFETCH(int, block);
+        QFETCH(QString, emptied);
         QFETCH(QString, lowBattery);
         QFETCH(QString, message);
-        QFETCH(int, page);
-        ShowControllerInfo(*form, identityReply(1, 40));
-        DecodeBlock(*form, blkBasic, readReply(blkBasic, BasicData));
-        DecodeBlock(*form, blkPAS, readReply(blkPAS, PASData));
-        DecodeBlock(*form, blkThrottle, readReply(blkThrottle, ThrottleData));
-        form->cbbBasLowBat->setText(lowBattery);
-        auto *widget = form->findChild<QWidget *>(field);
-        QVERIFY(widget);
-        if (auto *list = qobject_cast<TFixedList *>(widget))
-            list->setCurrentIndex(-1);
-        const int pageBefore = page == 2 ? 0 : 2;
-        form->pctrlProfile->setCurrentIndex(pageBefore);
-
-        auto *pressed = form->findChild<QPushButton *>(button);
-        pressed->setEnabled(true);
-        pressed->click();
-        QCOMPARE(shown.size(), 1);
-        QCOMPARE(shown[0].text, message);
-        QCOMPARE(shown[0].caption, QCoreApplication::applicationName());
-        QCOMPARE(form->next_op, int(pressed == form->btnWriteFlash ? opWriteAll : opWritePage));
-        QCOMPARE(form->pctrlProfile->currentIndex(), page < 0 ? pageBefore : page);
-        if (page >= 0)
-            QTRY_COMPARE(QApplication::focusWidget(), widget);
+        QFETCH(QString, shown);
+        const auto b = std::uint8_t(block);
+        Settings s = decoded(b, dataOf(b));
+        s.setLowBattery(lowBattery);
+        if (!emptied.isEmpty())
+            s.set(field(emptied), -1);
+        const EncodedBlock e = EncodeBlock(s, b);
+        QVERIFY(e.refusal);
+        QVERIFY(e.data.isEmpty());
+        QCOMPARE(e.refusal->message, message);
+        QCOMPARE(e.refusal->field.has_value(), !shown.isEmpty());
+        if (!shown.isEmpty())
+            QCOMPARE(*e.refusal->field, field(shown));
     }
 };
 
-QTEST_MAIN(ParameterBlocksTest)
+QTEST_GUILESS_MAIN(ParameterBlocksTest)
 #include "tst_ParameterBlocks.moc"

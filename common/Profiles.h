@@ -1,0 +1,16 @@
+#pragma once
+// Settings to and from profile files.
+#include "settings/Settings.h"
+
+#include <QString>
+
+// Reads the 42 profile keys from the file at path into settings, each as its
+// field takes it; a missing file, section or key, or a value that is no number,
+// gives the key's default. Returns the fields that took their default.
+FieldSet LoadSettings(const QString &path, Settings &settings);
+
+// Writes the 42 profile keys of settings into the file at path and replaces the
+// file in one step. Raises EConvertError when the low-battery text is no number
+// (the file is not touched) and EIniFileError when the file cannot be written
+// (the old file stays as it was, no new file is created).
+void SaveSettings(const QString &path, const Settings &settings);
