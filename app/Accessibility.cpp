@@ -4,6 +4,7 @@
 #include "app/TClickableImage.h"
 #include "app/fields/TDisplayField.h"
 #include "app/fields/TFixedList.h"
+#include "settings/FieldCatalogue.h"
 
 #include <QAccessibleWidget>
 #include <QLabel>
@@ -59,54 +60,16 @@ template <class W = QWidget> W *child(const TMainForm &form, const char *name) {
 
 const QList<LabelledField> &LabelledFields() {
     static const QList<LabelledField> fields = [] {
-        QList<LabelledField> f = {
-            {"cbbBasLowBat", "lbBasLowBatProt", nullptr},
-            {"speBasCurrLim", "lbBasCurrLimit", nullptr},
-        };
-        static const char *const curr[10] = {"speBasAssist0CurrLim", "speBasAssist1CurrLim",
-                                             "speBasAssist2CurrLim", "speBasAssist3CurrLim",
-                                             "speBasAssist4CurrLim", "speBasAssist5CurrLim",
-                                             "speBasAssist6CurrLim", "speBasAssist7CurrLim",
-                                             "speBasAssist8CurrLim", "speBasAssist9CurrLim"};
-        static const char *const spd[10] = {"speBasAssist0SpdLim", "speBasAssist1SpdLim",
-                                            "speBasAssist2SpdLim", "speBasAssist3SpdLim",
-                                            "speBasAssist4SpdLim", "speBasAssist5SpdLim",
-                                            "speBasAssist6SpdLim", "speBasAssist7SpdLim",
-                                            "speBasAssist8SpdLim", "speBasAssist9SpdLim"};
-        static const char *const rows[10] = {
-            "lbBasAssist0", "lbBasAssist1", "lbBasAssist2", "lbBasAssist3", "lbBasAssist4",
-            "lbBasAssist5", "lbBasAssist6", "lbBasAssist7", "lbBasAssist8", "lbBasAssist9"};
-        for (int n = 0; n < 10; ++n) {
-            f.append({curr[n], rows[n], "lbBasCurrLimTItle"});
-            f.append({spd[n], rows[n], "lbBasSpdLimTitle"});
-        }
+        QList<LabelledField> f;
+        // The pages' fields, from the catalogue: a field without a label of its
+        // own (a level's speed limit) is named by its row and column.
+        for (const FieldInfo &info : Catalogue)
+            f.append({info.name, info.labelName, info.title});
+        // The panel's.
         f += QList<LabelledField>{
-            {"cbbBasSpdMtrType", "lbBasSpdMtrType", nullptr},
-            {"speBasSpdMtrSig", "lbBasSpdMtrSig", nullptr},
-            {"cbbBasWheelDiam", "lbBasWheelDiam", nullptr},
-            {"cbbPASPedalSensType", "lbPASPedalSensType", nullptr},
-            {"cbbPASDesigAssist", "lbPASDesigAssist", nullptr},
-            {"cbbPASSpdLim", "lbPASSpdLim", nullptr},
-            {"spePASStartCurr", "lbPASStartCurr", nullptr},
-            {"cbbPASSlowStartMode", "lbPASSlowStartMode", nullptr},
-            {"spePASStartDeg", "lbPASStartDeg", nullptr},
-            {"cbbPASWorkMode", "lbPASWorkMode", nullptr},
-            {"spePASStopDelay", "lbPASStopDelay", nullptr},
-            {"spePASCurrDecay", "lbPASCurrDecay", nullptr},
-            {"spePASStopDecay", "lbPASStopDecay", nullptr},
-            {"spePASKeepCurr", "lbPASKeepCurr", nullptr},
-            {"speThrStartVolt", "lbThrStartVolt", nullptr},
-            {"speThrEndVolt", "lbThrEndVolt", nullptr},
-            {"cbbThrMode", "lbThrMode", nullptr},
-            {"cbbThrAssistLvl", "lbThrAsistLevel", nullptr},
-            {"edThrSpeedLim", "lbThrSpdLim", nullptr},
-            {"speThrStartCurr", "lbThrStartCurr", nullptr},
-            {"cbbPort", "lbCOMPort", nullptr},
-            {"lbManuf", "lbManufTitle", nullptr},
-            {"lbModel", "lbModelTitle", nullptr},
-            {"lbHWVer", "lbHWVerTitle", nullptr},
-            {"lbFWVer", "lbFWVerTitle", nullptr},
-            {"lbNomVolt", "lbNomVoltTitle", nullptr},
+            {"cbbPort", "lbCOMPort", nullptr},        {"lbManuf", "lbManufTitle", nullptr},
+            {"lbModel", "lbModelTitle", nullptr},     {"lbHWVer", "lbHWVerTitle", nullptr},
+            {"lbFWVer", "lbFWVerTitle", nullptr},     {"lbNomVolt", "lbNomVoltTitle", nullptr},
             {"lbMaxCurr", "lbMaxCurrTitle", nullptr},
         };
         return f;
@@ -127,16 +90,14 @@ void MakeAccessible(TMainForm &form) {
 
     for (const LabelledField &entry : LabelledFields()) {
         QWidget *field = child(form, entry.field);
-        auto *label = child<QLabel>(form, entry.label);
-        if (!field || !label)
+        auto *label = entry.label ? child<QLabel>(form, entry.label) : nullptr;
+        if (!field)
             continue;
-        QString name = NameFromLabel(label->text());
-        if (entry.column) {
-            if (const auto *column = child<QLabel>(form, entry.column))
-                name += QLatin1Char(' ') + NameFromLabel(column->text());
-        } else if (field->focusPolicy() != Qt::NoFocus) {
+        if (label && field->focusPolicy() != Qt::NoFocus)
             label->setBuddy(field);
-        }
+        const QString name = entry.name ? QString::fromUtf8(entry.name)
+                             : label    ? NameFromLabel(label->text())
+                                        : QString();
         field->setAccessibleName(name);
         if (!field->toolTip().isEmpty())
             field->setAccessibleDescription(field->toolTip());

@@ -3,17 +3,18 @@
 // take a place in the focus order (the rescan icon after the port list, also on
 // F5; the logo after the panel's buttons), and every field, button and display
 // gets an accessible name from its label and a description from its hint.
-// Run once, after the window is built; the label of each field is found by
-// object name.
+// Run once, after the window is built: the pages' fields and labels come from
+// the field catalogue, the panel's from a table here, each found by object name.
 #include <QList>
+#include <QString>
 
 class QWidget;
 class TMainForm;
 
 struct LabelledField {
-    const char *field;  // object name of the field or display
-    const char *label;  // object name of the label that names it
-    const char *column; // object name of a column title that completes the name, or null
+    const char *field; // object name of the field or display
+    const char *label; // object name of the label in front of it, or null
+    const char *name;  // the accessible name; null for the label's text
 };
 
 // Every labelled control of the window.

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -72,16 +73,29 @@ private slots:
 
     void everyFieldIsNamedByItsLabel() {
         int named = 0;
+        // A field of the grid of assist levels is named by its row and column.
+        const QRegularExpression grid(QStringLiteral("^speBasAssist(\\d)(Curr|Spd)Lim$"));
         for (const LabelledField &entry : LabelledFields()) {
             auto *field = form->findChild<QWidget *>(QLatin1String(entry.field));
-            auto *label = form->findChild<QLabel *>(QLatin1String(entry.label));
-            QVERIFY2(field && label, entry.field);
-            QString expected = NameFromLabel(label->text());
-            if (entry.column)
-                expected += QLatin1Char(' ') +
-                            NameFromLabel(form->findChild<QLabel *>(entry.column)->text());
-            else if (field->focusPolicy() != Qt::NoFocus)
-                QVERIFY2(label->buddy() == field, entry.field);
+            QVERIFY2(field, entry.field);
+            QString expected;
+            const QRegularExpressionMatch cell = grid.match(QLatin1String(entry.field));
+            if (cell.hasMatch()) {
+                const auto *row =
+                    form->findChild<QLabel *>(QStringLiteral("lbBasAssist") + cell.captured(1));
+                const auto *column = form->findChild<QLabel *>(
+                    cell.captured(2) == QLatin1String("Curr") ? "lbBasCurrLimTItle"
+                                                              : "lbBasSpdLimTitle");
+                QVERIFY2(row && column, entry.field);
+                expected =
+                    NameFromLabel(row->text()) + QLatin1Char(' ') + NameFromLabel(column->text());
+            } else {
+                auto *label = form->findChild<QLabel *>(QLatin1String(entry.label));
+                QVERIFY2(label, entry.field);
+                expected = NameFromLabel(label->text());
+                if (field->focusPolicy() != Qt::NoFocus)
+                    QVERIFY2(label->buddy() == field, entry.field);
+            }
             QVERIFY2(!expected.isEmpty() && !expected.endsWith(QLatin1Char(':')), entry.field);
             if (qobject_cast<TDisplayField *>(field))
                 continue; // read with its value, below

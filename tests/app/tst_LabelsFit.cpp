@@ -21,6 +21,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         int checked = 0;
         for (const LabelledField &entry : LabelledFields()) {
+            if (!entry.label)
+                continue; // a level's speed limit: its row's label stands before its current limit
             auto *field = form.findChild<QWidget *>(QLatin1String(entry.field));
             auto *label = form.findChild<QLabel *>(QLatin1String(entry.label));
             QVERIFY2(field && label, entry.field);
@@ -38,7 +40,7 @@ private slots:
                          qPrintable(QStringLiteral("overlaps: ") + what));
             ++checked;
         }
-        QVERIFY(checked > 40);
+        QVERIFY(checked > 30);
         SetMessageHandler({});
     }
 };
