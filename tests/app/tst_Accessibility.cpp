@@ -107,7 +107,7 @@ private slots:
                 // On Unix Qt names a list by its value and points at its label.
                 bool labelled = false;
                 for (const auto &[other, relation] : iface->relations(QAccessible::Label))
-                    labelled |= other->object() == label;
+                    labelled |= other->object()->objectName() == QLatin1String(entry.label);
                 QVERIFY2(labelled, entry.field);
             } else {
                 QCOMPARE(iface->text(QAccessible::Name), expected);
