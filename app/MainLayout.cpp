@@ -1,9 +1,9 @@
 // TMainForm: creation of the window with every control in its start state.
+#include "app/Accessibility.h"
 #include "app/ApplicationTitle.h"
 #include "app/GeneralErrorBox.h"
 #include "app/Main.h"
 #include "app/PageFields.h"
-#include "app/Pictures.h"
 #include "app/TClickableImage.h"
 #include "app/UiFonts.h"
 #include "app/fields/TDisplayField.h"
@@ -11,11 +11,11 @@
 #include "app/fields/TLowBatteryBox.h"
 #include "app/fields/TNumberField.h"
 #include "platform/FileDialogs.h"
+#include "platform/Pictures.h"
 #include "platform/TComm.h"
 
 #include <QApplication>
 #include <QGroupBox>
-#include <QIcon>
 #include <QLabel>
 #include <QLayout>
 #include <QMenuBar>
@@ -105,6 +105,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
     buildComponents();
     connectHandlers();
     setTabOrders();
+    MakeAccessible(*this);
 
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
@@ -158,7 +159,7 @@ void TMainForm::buildPages() {
 void TMainForm::buildPanel() {
     imgTamsel = make<TClickableImage>(pGeneral, "imgTamsel");
     imgTamsel->setGeometry(12, 8, 237, 203);
-    imgTamsel->setPixmap(QIcon(PicturePath("images/logo")).pixmap(237, 203));
+    imgTamsel->setPixmap(RenderedPicture(QStringLiteral(":/images/logo.png"), devicePixelRatioF()));
 
     gbCommIF = make<QGroupBox>(pGeneral, "gbCommIF");
     gbCommIF->setTitle(QStringLiteral(" Communication Interface "));
@@ -170,7 +171,8 @@ void TMainForm::buildPanel() {
     cbbPort->setFont(UiFont(11, true));
     imgSearchPorts = make<TClickableImage>(gbCommIF, "imgSearchPorts");
     imgSearchPorts->setGeometry(208, 24, 16, 16);
-    imgSearchPorts->setPixmap(QIcon(PicturePath("images/rescan")).pixmap(16, 16));
+    imgSearchPorts->setPixmap(
+        RenderedPicture(QStringLiteral(":/images/rescan.png"), devicePixelRatioF()));
     imgSearchPorts->setToolTip(QStringLiteral("Click to rescan for available COM ports"));
     btnPortConnect = button(gbCommIF, "btnPortConnect", QStringLiteral("Connect"), 12, 58, 100, 25,
                             QStringLiteral("Connect to selected COM port"));

@@ -1,23 +1,33 @@
 #include "app/UiFonts.h"
 
+#include "app/BoldFace.h"
+
 #include <QFile>
 #include <QFontDatabase>
 
 namespace {
+const QString RegularFile = QStringLiteral("/usr/share/wine/fonts/tahoma.ttf");
+const QString BoldFile = QStringLiteral("/usr/share/wine/fonts/tahomabd.ttf");
+
+QByteArray contents(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 QString tahomaFamily() {
     static const QString family = [] {
-        QString found;
-        for (const char *path :
-             {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"}) {
-            if (!QFile::exists(QString::fromLatin1(path)))
-                continue;
-            const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(path));
-            const QStringList families = QFontDatabase::applicationFontFamilies(id);
-            if (found.isEmpty() && !families.isEmpty())
-                found = families.front();
-        }
+        const int regular = QFontDatabase::addApplicationFont(RegularFile);
+        const QStringList families = QFontDatabase::applicationFontFamilies(regular);
         // Where the files are not there, a Tahoma of the system (Windows) may be.
-        return found.isEmpty() ? QStringLiteral("Tahoma") : found;
+        if (families.isEmpty())
+            return QStringLiteral("Tahoma");
+        // The bold file's outlines are the regular ones; see BoldFace.h.
+        const QByteArray bold = BoldFaceFromOutlines(contents(BoldFile), contents(RegularFile));
+        if (bold.isEmpty())
+            QFontDatabase::addApplicationFont(BoldFile);
+        else
+            QFontDatabase::addApplicationFontFromData(bold);
+        return families.front();
     }();
     return family;
 }
@@ -25,11 +35,7 @@ QString tahomaFamily() {
 
 QFont UiFont(int pixelHeight, bool bold) {
     QFont font;
-    const QString family = tahomaFamily();
-    if (!family.isEmpty())
-        font.setFamily(family);
-    else
-        font.setStyleHint(QFont::SansSerif);
+    font.setFamily(tahomaFamily());
     font.setPixelSize(pixelHeight);
     font.setBold(bold);
     return font;

@@ -1,18 +1,23 @@
 // How long Read Flash and Write Flash take through the real window and serial
-// link against the controller simulator at the pace of a 1200 baud line, beside
-// the least time the protocol allows for the same exchange:
+// link against the controller simulator at the pace of a 1200 baud line, from
+// the click until the final message box has painted itself, beside the physical
+// floor of the same exchange:
+//   - every byte on the line, request and reply, at 10 bits at 1200 baud
+//     (8.333 ms each),
 //   - the fixed 50 ms wait before each read or write request,
-//   - the bytes on the line: the simulator waits the request's wire time, then
-//     sends the reply one byte per byte time (10 bits at 1200 baud, 8.33 ms), so
-//     a reply's last byte is there (request + reply - 1) byte times after the
-//     request,
-//   - the 100 ms of silence that ends each reply,
-//   - the restart of the port after each reply (measured here on the same line).
+//   - the 100 ms of silence that ends each reply.
+// The simulator sends a reply's first byte at once, where a line would take a
+// byte time for it: it can beat that floor by one byte time per exchange. The
+// ratio is therefore also given against the simulator's own floor.
+// The tool's own restart of the port after each reply is its cost, not the
+// line's: it is measured and shown apart, outside the floor. So is the time the
+// final box takes from the last reply to its first paint.
+// Each operation has a bound: a chain that stalls costs its sample (the link
+// is reconnected), not the run.
 // Usage: bench_flash [rounds] (default 5); add --verbose for each delivery's
 // lateness against the floor and the time the window took to handle it.
 #include "app/Main.h"
 #include "common/CommonFunctions.h"
-#include "platform/MessageBoxes.h"
 #include "platform/TComm.h"
 #include "support/ControllerSim.h"
 
@@ -20,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -33,7 +39,9 @@ namespace {
 constexpr double ByteTimeMs = 10.0 * 1000.0 / 1200.0;
 constexpr double RequestWaitMs = 50.0;
 constexpr double SilenceMs = 100.0;
-constexpr int FailureBoundMs = 60000;
+constexpr int ConnectBoundMs = 60000;
+// A chain takes about a second; one that has not ended by then has stalled.
+constexpr int OperationBoundMs = 5000;
 
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -42,8 +50,10 @@ double Median(std::vector<double> values) {
 
 struct Run {
     double measuredMs = 0;
-    double floorMs = 0; // the sum of the four parts below
-    double lineMs = 0, waitsMs = 0, silenceMs = 0, restartsMs = 0;
+    double floorMs = 0; // the sum of the three parts below
+    double lineMs = 0, waitsMs = 0, silenceMs = 0;
+    double simulatorFloorMs = 0; // one byte time less per exchange
+    double boxMs = 0;            // from the last reply's arrival to the final box painted
     int wireBytes = 0;
     int exchanges = 0;
     QList<double> lateness; // of each delivery against its floor, ms
@@ -63,27 +73,46 @@ protected:
     }
 };
 
-// Times the chain that the button starts, until its final message is shown.
+// Sees the real message boxes paint themselves for the first time, notes
+// their text and the time, and closes them.
+class BoxWatcher : public QObject {
+public:
+    std::function<void(const QString &text)> painted;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        auto *box = qobject_cast<QMessageBox *>(watched);
+        if (box && event->type() == QEvent::Paint && !box->property("benchSeen").toBool()) {
+            box->setProperty("benchSeen", true);
+            if (painted)
+                painted(box->text());
+            QTimer::singleShot(0, box, [box] { box->done(QMessageBox::Ok); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// Times the chain that the button starts, until its final message box has
+// painted itself.
 class FlashTimer {
 public:
-    FlashTimer(TMainForm &form, ControllerSim &sim, double restartMs)
-        : form_(form), sim_(sim), restartMs_(restartMs) {
+    FlashTimer(TMainForm &form, ControllerSim &sim) : form_(form), sim_(sim) {
         clock_.start();
         bound_.setSingleShot(true);
-        bound_.setInterval(FailureBoundMs);
+        bound_.setInterval(OperationBoundMs);
         QObject::connect(&bound_, &QTimer::timeout, &waiting_, &QEventLoop::quit);
-        SetMessageHandler([this](const MessageRequest &r) {
-            shown_.append({r.text, ms()});
+        qApp->installEventFilter(&boxes_);
+        boxes_.painted = [this](const QString &text) {
+            shown_.append({text, ms()});
             waiting_.quit();
-            return MsgResult::Ok;
-        });
+        };
         form_.CommPort->installEventFilter(&arrivals_);
         arrivals_.seen = [this] { deliveries_.append(ms()); };
         // Connected after the window's own handler, so this runs when it is done.
         QObject::connect(form_.CommPort, &TComm::OnReceiveData, form_.CommPort,
                          [this](QObject *, const char *, quint16) { handled_.append(ms()); });
     }
-    ~FlashTimer() { SetMessageHandler({}); }
+    ~FlashTimer() { qApp->removeEventFilter(&boxes_); }
 
     bool time(QPushButton *button, const QString &finalMessage, Run &run) {
         shown_.clear();
@@ -100,6 +129,8 @@ public:
             waiting_.exec();
             bound_.stop();
         }
+        // A box's own event loop may still be running: let it close.
+        QCoreApplication::processEvents();
         if (shown_.isEmpty() || shown_.first().first != finalMessage) {
             std::fprintf(stderr, "bench_flash: %s ended with \"%s\"\n",
                          qPrintable(button->objectName()),
@@ -119,7 +150,7 @@ public:
                         replies << QByteArray::fromHex(sim_.lines().at(i).mid(3).toLatin1());
                 return replies.size() >= requests.size();
             },
-            FailureBoundMs);
+            OperationBoundMs);
         if (replies.size() != requests.size()) {
             std::fprintf(stderr, "bench_flash: %d requests, %d replies\n", int(requests.size()),
                          int(replies.size()));
@@ -127,24 +158,26 @@ public:
         }
         run.exchanges = int(requests.size());
         run.wireBytes = 0;
-        run.lineMs = run.waitsMs = run.silenceMs = run.restartsMs = 0;
+        run.lineMs = run.waitsMs = run.silenceMs = 0;
         run.lateness.clear();
         run.handling.clear();
         for (int i = 0; i < run.exchanges; ++i) {
             const int bytes = int(requests[i].size() + replies[i].size());
             run.wireBytes += bytes;
             run.waitsMs += RequestWaitMs;
-            run.lineMs += (bytes - 1) * ByteTimeMs;
+            run.lineMs += bytes * ByteTimeMs;
             run.silenceMs += SilenceMs;
             // The earliest this reply could be handed over.
-            const double due = run.waitsMs + run.lineMs + run.silenceMs + run.restartsMs;
+            const double due = run.waitsMs + run.lineMs + run.silenceMs;
             if (i < deliveries_.size())
                 run.lateness << deliveries_[i] - start - due;
             if (i < deliveries_.size() && i < handled_.size())
                 run.handling << handled_[i] - deliveries_[i];
-            run.restartsMs += restartMs_;
         }
-        run.floorMs = run.waitsMs + run.lineMs + run.silenceMs + run.restartsMs;
+        run.floorMs = run.waitsMs + run.lineMs + run.silenceMs;
+        run.simulatorFloorMs = run.floorMs - run.exchanges * ByteTimeMs;
+        // The window shows the box while it handles the last reply.
+        run.boxMs = deliveries_.isEmpty() ? 0 : shown_.first().second - deliveries_.last();
         return true;
     }
 
@@ -153,11 +186,11 @@ private:
 
     TMainForm &form_;
     ControllerSim &sim_;
-    double restartMs_;
     QElapsedTimer clock_;
     QEventLoop waiting_;
     QTimer bound_;
     ArrivalFilter arrivals_;
+    BoxWatcher boxes_;
     QList<QPair<QString, double>> shown_;
     QList<double> deliveries_;
     QList<double> handled_;
@@ -176,21 +209,38 @@ double RestartCostMs(TComm &comm) {
     return Median(costs);
 }
 
-void Report(const char *name, const std::vector<Run> &runs) {
-    std::vector<double> measured, ratios;
+void Report(const char *name, const std::vector<Run> &runs, int failed, double restartMs) {
+    std::printf("%s: %d samples, %d stalled\n", name, int(runs.size()), failed);
+    if (runs.empty())
+        return;
+    std::vector<double> measured, ratios, simulatorRatios, boxes;
     for (const Run &r : runs) {
         measured.push_back(r.measuredMs);
         ratios.push_back(r.measuredMs / r.floorMs);
+        simulatorRatios.push_back(r.measuredMs / r.simulatorFloorMs);
+        boxes.push_back(r.boxMs);
     }
     const Run &r = runs.front();
-    std::printf("%s: %d exchanges, %d bytes on the line\n", name, r.exchanges, r.wireBytes);
-    std::printf("  floor     %7.1f ms = line %.1f + waits %.1f + silence %.1f + restarts %.1f\n",
-                r.floorMs, r.lineMs, r.waitsMs, r.silenceMs, r.restartsMs);
-    std::printf("  measured  %7.1f ms median, %.1f to %.1f\n", Median(measured),
-                *std::min_element(measured.begin(), measured.end()),
+    std::printf("  floor     %7.1f ms = %d bytes on the line %.1f + waits %.1f + silence %.1f "
+                "(%d exchanges)\n",
+                r.floorMs, r.wireBytes, r.lineMs, r.waitsMs, r.silenceMs, r.exchanges);
+    std::printf("  measured  %7.1f ms median, %.1f to %.1f (click to final box painted)\n",
+                Median(measured), *std::min_element(measured.begin(), measured.end()),
                 *std::max_element(measured.begin(), measured.end()));
-    std::printf("  ratio     %7.3f median, %.3f at most\n", Median(ratios),
-                *std::max_element(ratios.begin(), ratios.end()));
+    std::printf("  of which  port restarts %.1f ms (%d x %.2f), final box %.1f ms median "
+                "(last reply's arrival to box painted)\n",
+                r.exchanges * restartMs, r.exchanges, restartMs, Median(boxes));
+    std::printf("  ratio     %7.3f median, %.3f at most; against the simulator's floor (%.1f ms) "
+                "%.3f median\n",
+                Median(ratios), *std::max_element(ratios.begin(), ratios.end()), r.simulatorFloorMs,
+                Median(simulatorRatios));
+}
+
+// After a stalled chain: a fresh connection for the next sample.
+bool Reconnect(TMainForm &form) {
+    form.btnPortDisconnect->click();
+    form.btnPortConnect->click();
+    return QTest::qWaitFor([&] { return form.btnReadFlash->isEnabled(); }, ConnectBoundMs);
 }
 
 } // namespace
@@ -215,22 +265,35 @@ int main(int argc, char *argv[]) {
     TMainForm form;
     form.show();
     form.btnPortConnect->click();
-    if (!QTest::qWaitFor([&] { return form.btnReadFlash->isEnabled(); }, FailureBoundMs)) {
+    if (!QTest::qWaitFor([&] { return form.btnReadFlash->isEnabled(); }, ConnectBoundMs)) {
         std::fprintf(stderr, "bench_flash: the controller did not identify itself\n");
         return 2;
     }
     const double restartMs = RestartCostMs(*form.CommPort);
 
-    FlashTimer timer(form, sim, restartMs);
+    FlashTimer timer(form, sim);
     std::vector<Run> reads, writes;
+    int readsFailed = 0, writesFailed = 0;
     for (int i = 0; i < rounds; ++i) {
         Run read, write;
         // The write sends back what the read brought, which the controller takes.
-        if (!timer.time(form.btnReadFlash, QStringLiteral("Flash read successful"), read) ||
-            !timer.time(form.btnWriteFlash, QStringLiteral("Flash write successful"), write))
-            return 1;
-        reads.push_back(read);
-        writes.push_back(write);
+        const bool readDone =
+            timer.time(form.btnReadFlash, QStringLiteral("Flash read successful"), read);
+        if (readDone)
+            reads.push_back(read);
+        else
+            ++readsFailed;
+        const bool writeDone =
+            (readDone || Reconnect(form)) &&
+            timer.time(form.btnWriteFlash, QStringLiteral("Flash write successful"), write);
+        if (writeDone)
+            writes.push_back(write);
+        else
+            ++writesFailed;
+        if (!writeDone && !Reconnect(form)) {
+            std::fprintf(stderr, "bench_flash: the controller did not identify itself again\n");
+            return 2;
+        }
         if (verbose) {
             for (const auto &[name, run] : {std::pair{"read", read}, std::pair{"write", write}}) {
                 std::printf("%-5s %7.1f ms, floor %7.1f ms; deliveries late by", name,
@@ -248,7 +311,7 @@ int main(int argc, char *argv[]) {
     std::printf("Against the controller simulator at 1200 baud, %d rounds; port restart %.2f ms "
                 "(median of 50)\n",
                 rounds, restartMs);
-    Report("Read Flash", reads);
-    Report("Write Flash", writes);
-    return 0;
+    Report("Read Flash", reads, readsFailed, restartMs);
+    Report("Write Flash", writes, writesFailed, restartMs);
+    return reads.empty() || writes.empty() ? 1 : 0;
 }

@@ -1,11 +1,29 @@
 #include "platform/MessageBoxes.h"
 
+#include "platform/Pictures.h"
+
 #include <QMessageBox>
 
 namespace {
 MessageHandler &handlerSlot() {
     static MessageHandler handler;
     return handler;
+}
+
+const char *iconPath(MsgIcon icon) {
+    switch (icon) {
+    case MsgIcon::Information:
+        return ":/images/messages/information.png";
+    case MsgIcon::Warning:
+        return ":/images/messages/warning.png";
+    case MsgIcon::Error:
+        return ":/images/messages/error.png";
+    case MsgIcon::Question:
+        return ":/images/messages/question.png";
+    case MsgIcon::None:
+        break;
+    }
+    return nullptr;
 }
 
 QMessageBox::StandardButton toStandard(MsgResult r) {
@@ -34,20 +52,13 @@ MsgResult ShowMessage(const MessageRequest &request) {
     QMessageBox box(request.owner);
     box.setWindowTitle(request.caption);
     box.setText(request.text);
-    switch (request.icon) {
-    case MsgIcon::Information:
-        box.setIcon(QMessageBox::Information);
-        break;
-    case MsgIcon::Warning:
-        box.setIcon(QMessageBox::Warning);
-        break;
-    case MsgIcon::Error:
-        box.setIcon(QMessageBox::Critical);
-        break;
-    case MsgIcon::None:
-        box.setIcon(QMessageBox::NoIcon);
-        break;
-    }
+    // Our own icons, in the look of the window's other pictures; the box's
+    // accessible description carries the text, so a screen reader reads it out
+    // when the box announces itself.
+    if (const char *icon = iconPath(request.icon))
+        box.setIconPixmap(RenderedPicture(QLatin1String(icon), box.devicePixelRatioF()));
+    box.setAccessibleName(request.caption);
+    box.setAccessibleDescription(request.text);
     switch (request.buttons) {
     case MsgButtons::Ok:
         box.setStandardButtons(QMessageBox::Ok);

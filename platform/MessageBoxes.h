@@ -6,7 +6,7 @@
 
 class QWidget;
 
-enum class MsgIcon { None, Information, Warning, Error };
+enum class MsgIcon { None, Information, Warning, Error, Question };
 enum class MsgButtons { Ok, YesNo, Close };
 enum class MsgResult { Ok, Yes, No, Close };
 

@@ -1,35 +1,47 @@
 #include "platform/ThemeManager.h"
 
+#include "platform/EmeraldLightSlateStyle.h"
 #include "platform/MessageBoxes.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QStyleFactory>
+#include <QToolTip>
 
 namespace {
-const QString ThemeFolder = QStringLiteral(":/themes");
-const QString ThemeSuffix = QStringLiteral(".qss");
+struct CarriedTheme {
+    const char *name;
+    QStyle *(*create)();
+    QStringList (*pictures)();
+};
 
-// The style sheets are drawn over Fusion, which looks the same on every desktop.
-const QString BaseStyle = QStringLiteral("Fusion");
+const CarriedTheme Themes[] = {
+    {"Emerald Light Slate", [] { return static_cast<QStyle *>(new EmeraldLightSlateStyle); },
+     &EmeraldLightSlateStyle::pictures},
+};
+
+const CarriedTheme *find(const QString &name) {
+    // Only the exact name of a carried theme counts.
+    for (const CarriedTheme &theme : Themes)
+        if (name == QLatin1String(theme.name))
+            return &theme;
+    return nullptr;
+}
 } // namespace
 
 QStringList AvailableThemes() {
     QStringList names;
-    const QStringList files =
-        QDir(ThemeFolder).entryList({QLatin1Char('*') + ThemeSuffix}, QDir::Files, QDir::Name);
-    for (const QString &file : files)
-        names << file.chopped(ThemeSuffix.size());
+    for (const CarriedTheme &theme : Themes)
+        names << QString::fromLatin1(theme.name);
     return names;
 }
 
+QStringList ThemePictures(const QString &name) {
+    const CarriedTheme *theme = find(name);
+    return theme ? theme->pictures() : QStringList();
+}
+
 bool ApplyTheme(QApplication &app, const QString &name) {
-    // Only the exact name of a carried theme counts; the name is never used as a path.
-    QFile sheet;
-    if (AvailableThemes().contains(name))
-        sheet.setFileName(ThemeFolder + QLatin1Char('/') + name + ThemeSuffix);
-    if (sheet.fileName().isEmpty() || !sheet.open(QIODevice::ReadOnly)) {
+    const CarriedTheme *theme = find(name);
+    if (!theme) {
         MessageRequest request;
         request.caption = QApplication::applicationDisplayName();
         request.text = QStringLiteral("Style '%1' not found").arg(name);
@@ -39,8 +51,12 @@ bool ApplyTheme(QApplication &app, const QString &name) {
         ShowMessage(request);
         return false;
     }
-    if (QStyle *style = QStyleFactory::create(BaseStyle))
-        app.setStyle(style);
-    app.setStyleSheet(QString::fromUtf8(sheet.readAll()));
+    // A palette on a style, no style sheet: widgets are polished at the cost of
+    // the base style, and message boxes open as fast as without a theme.
+    QStyle *style = theme->create();
+    app.setStyle(style);
+    const QPalette palette = style->standardPalette();
+    QApplication::setPalette(palette);
+    QToolTip::setPalette(palette);
     return true;
 }

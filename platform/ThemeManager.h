@@ -1,6 +1,6 @@
 #pragma once
-// The visual themes the program carries among its resources: Qt style sheets
-// under ":/themes/", each file named for its theme ("<name>.qss").
+// The visual themes the program carries: each a style drawn over Fusion with its
+// colours in a palette, known by its name.
 #include <QString>
 #include <QStringList>
 
@@ -8,6 +8,9 @@ class QApplication;
 
 // The names of the carried themes.
 QStringList AvailableThemes();
+
+// The pictures the named theme draws (resource paths); none for an unknown name.
+QStringList ThemePictures(const QString &name);
 
 // Applies the named theme to the whole application and returns true. When no
 // theme of that name is carried, says so in an error box ("Style '<name>' not

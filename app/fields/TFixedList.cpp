@@ -1,9 +1,13 @@
 #include "app/fields/TFixedList.h"
 
+#include "app/fields/FieldInput.h"
+
+#include <QWheelEvent>
+
 TFixedList::TFixedList(QWidget *parent) : QComboBox(parent) {
     setEditable(false);
     setInsertPolicy(QComboBox::NoInsert);
-    setMaxVisibleItems(8);
+    SetFieldFocusPolicy(this);
 }
 
 int TFixedList::indexOfText(const QString &text) const {
@@ -11,6 +15,16 @@ int TFixedList::indexOfText(const QString &text) const {
         if (itemText(i).compare(text, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
+}
+
+void TFixedList::showPopup() {
+    PrepareDropDown(this);
+    QComboBox::showPopup();
+}
+
+void TFixedList::wheelEvent(QWheelEvent *event) {
+    if (FieldTakesWheel(this, event))
+        QComboBox::wheelEvent(event);
 }
 
 void TFixedList::setItems(const QStringList &items) {

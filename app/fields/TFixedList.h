@@ -11,4 +11,9 @@ public:
     // Position of the item equal to text, letter case ignored; -1 when none.
     int indexOfText(const QString &text) const;
     void setItems(const QStringList &items);
+
+    void showPopup() override;
+
+protected:
+    void wheelEvent(QWheelEvent *event) override;
 };

@@ -1,15 +1,28 @@
 #include "app/fields/TLowBatteryBox.h"
 
+#include "app/fields/FieldInput.h"
+
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QWheelEvent>
 
 TLowBatteryBox::TLowBatteryBox(QWidget *parent) : QComboBox(parent) {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     setCompleter(nullptr); // completion is ours: first item from the top, no popup
-    setMaxVisibleItems(8);
+    SetFieldFocusPolicy(this);
     connect(lineEdit(), &QLineEdit::textEdited, this, [this] { changed(); });
     connect(this, &QComboBox::activated, this, [this] { changed(); });
+}
+
+void TLowBatteryBox::showPopup() {
+    PrepareDropDown(this);
+    QComboBox::showPopup();
+}
+
+void TLowBatteryBox::wheelEvent(QWheelEvent *event) {
+    if (FieldTakesWheel(this, event))
+        QComboBox::wheelEvent(event);
 }
 
 QString TLowBatteryBox::text() const {

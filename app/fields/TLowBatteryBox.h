@@ -26,8 +26,11 @@ public:
     std::function<void(QChar &key)> onKeyPress;
     std::function<void()> onChange;
 
+    void showPopup() override;
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     void typeDigit(QChar digit);

@@ -1,15 +1,19 @@
 #include "app/fields/TNumberField.h"
 
+#include "app/fields/FieldInput.h"
+
 #include "platform/IntConv.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QWheelEvent>
 
 TNumberField::TNumberField(QWidget *parent) : QAbstractSpinBox(parent) {
     setKeyboardTracking(true);
     setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
+    SetFieldFocusPolicy(this);
 }
 
 qint32 TNumberField::value() const {
@@ -63,6 +67,11 @@ void TNumberField::keyPressEvent(QKeyEvent *event) {
         }
     }
     QAbstractSpinBox::keyPressEvent(event);
+}
+
+void TNumberField::wheelEvent(QWheelEvent *event) {
+    if (FieldTakesWheel(this, event))
+        QAbstractSpinBox::wheelEvent(event);
 }
 
 void TNumberField::focusOutEvent(QFocusEvent *event) {

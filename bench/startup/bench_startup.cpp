@@ -1,57 +1,155 @@
-// Time from process start to the window shown, and peak memory, for the tool and
-// for a bare Qt Widgets window; reports the medians and their ratios.
+// Exec to first paint, and peak memory, of the tool beside a matched peer (a
+// plain Qt window of the same client size with a File and a Help menu and one
+// button, same Qt, same build). The two start alternately, pair by pair, so
+// that a machine busy with other work slows both alike; the order within a
+// pair alternates too. Under a real X server: the one of DISPLAY, or a private
+// Xvfb when there is none; offscreen only when neither can be had.
+// Usage: bench_startup [pairs] (default 15). The last line gives the ratios,
+// time first: "ratio 1.24 (first paint), memory 1.12".
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace {
-struct Figures {
-    double ms = 0;
-    double kib = 0;
+constexpr int StartBoundMs = 30000;
+
+struct Sample {
+    double ms;
+    double kib;
 };
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-Figures measure(const QString &program, int runs) {
-    std::vector<double> times, peaks;
-    for (int i = 0; i < runs; ++i) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        p.setProcessEnvironment(env);
+// A private X server that lives as long as this object.
+class PrivateDisplay {
+public:
+    bool start() {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty())
+            return false;
+        server_.start(xvfb,
+                      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                       QStringLiteral("0"), QStringLiteral("1280x1024x24"),
+                       QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        QByteArray line;
         QElapsedTimer clock;
         clock.start();
-        p.start(program, {});
-        p.waitForFinished(30000);
-        const double ms = double(clock.nsecsElapsed()) / 1e6;
-        const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
-        const auto m = QRegularExpression(QStringLiteral("shown peak_kib=(\\d+)")).match(out);
-        if (!m.hasMatch()) {
-            std::fprintf(stderr, "%s did not show its window\n", qPrintable(program));
-            std::exit(1);
+        while (!line.contains('\n') && clock.elapsed() < 10000 &&
+               server_.state() != QProcess::NotRunning) {
+            server_.waitForReadyRead(200);
+            line += server_.readAllStandardOutput();
         }
-        times.push_back(ms);
-        peaks.push_back(m.captured(1).toDouble());
+        if (!line.contains('\n'))
+            return false;
+        name_ = QLatin1Char(':') + QString::fromLatin1(line.trimmed());
+        return true;
     }
-    return {median(times), median(peaks)};
+    QString name() const { return name_; }
+    ~PrivateDisplay() {
+        if (server_.state() != QProcess::NotRunning) {
+            server_.terminate();
+            server_.waitForFinished(5000);
+        }
+    }
+
+private:
+    QProcess server_;
+    QString name_;
+};
+
+std::optional<Sample> run(const QString &program, const QProcessEnvironment &env) {
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(QFileInfo(program).absolutePath());
+    QElapsedTimer clock;
+    clock.start();
+    p.start(program, {});
+    QByteArray out;
+    const QRegularExpression report(QStringLiteral("painted peak_kib=(\\d+)"));
+    QRegularExpressionMatch m;
+    while (!(m = report.match(QString::fromLatin1(out))).hasMatch() &&
+           clock.elapsed() < StartBoundMs && p.state() != QProcess::NotRunning) {
+        p.waitForReadyRead(100);
+        out += p.readAllStandardOutput();
+    }
+    const double ms = double(clock.nsecsElapsed()) / 1e6;
+    if (!p.waitForFinished(StartBoundMs)) {
+        p.kill();
+        p.waitForFinished();
+    }
+    if (!m.hasMatch()) {
+        std::fprintf(stderr, "bench_startup: %s did not paint: %s\n", qPrintable(program),
+                     p.readAllStandardError().constData());
+        return std::nullopt;
+    }
+    return Sample{ms, m.captured(1).toDouble()};
 }
 } // namespace
 
 int main(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
-    const QString dir = QCoreApplication::applicationDirPath();
-    const int runs = argc > 1 ? std::atoi(argv[1]) : 15;
-    const Figures tool = measure(dir + QStringLiteral("/bench_startup_tool"), runs);
-    const Figures bare = measure(dir + QStringLiteral("/bench_startup_bare"), runs);
-    std::printf("start to shown (median of %d, offscreen)\n", runs);
-    std::printf("  tool  %7.1f ms  peak %7.0f KiB\n", tool.ms, tool.kib);
-    std::printf("  bare  %7.1f ms  peak %7.0f KiB\n", bare.ms, bare.kib);
-    std::printf("  ratio %7.2f     peak %7.2f\n", tool.ms / bare.ms, tool.kib / bare.kib);
+    const int pairs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+    const QDir bin(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin"));
+    const QString tool = bin.filePath(QStringLiteral("bench_startup_tool"));
+    const QString peer = bin.filePath(QStringLiteral("bench_startup_peer"));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    PrivateDisplay xvfb;
+    QString where;
+    if (!env.value(QStringLiteral("DISPLAY")).isEmpty()) {
+        where = QStringLiteral("X server %1").arg(env.value(QStringLiteral("DISPLAY")));
+    } else if (xvfb.start()) {
+        env.insert(QStringLiteral("DISPLAY"), xvfb.name());
+        where = QStringLiteral("private Xvfb %1").arg(xvfb.name());
+    }
+    if (where.isEmpty()) {
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        where = QStringLiteral("offscreen (no X server to be had)");
+    } else {
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    }
+
+    std::vector<double> toolMs, peerMs, toolKib, peerKib, ratios;
+    // One start of each first, unmeasured: the page cache warms for both alike.
+    if (!run(tool, env) || !run(peer, env))
+        return 1;
+    for (int i = 0; i < pairs; ++i) {
+        std::optional<Sample> t, p;
+        if (i % 2 == 0) {
+            t = run(tool, env);
+            p = run(peer, env);
+        } else {
+            p = run(peer, env);
+            t = run(tool, env);
+        }
+        if (!t || !p)
+            return 1;
+        toolMs.push_back(t->ms);
+        peerMs.push_back(p->ms);
+        toolKib.push_back(t->kib);
+        peerKib.push_back(p->kib);
+        ratios.push_back(t->ms / p->ms);
+    }
+    const double timeRatio = median(ratios);
+    const double memoryRatio = median(toolKib) / median(peerKib);
+    std::printf("exec to first paint, %d interleaved pairs, %s\n", pairs, qPrintable(where));
+    std::printf("  tool  %7.1f ms median (%.1f to %.1f), peak %7.0f KiB\n", median(toolMs),
+                *std::min_element(toolMs.begin(), toolMs.end()),
+                *std::max_element(toolMs.begin(), toolMs.end()), median(toolKib));
+    std::printf("  peer  %7.1f ms median (%.1f to %.1f), peak %7.0f KiB\n", median(peerMs),
+                *std::min_element(peerMs.begin(), peerMs.end()),
+                *std::max_element(peerMs.begin(), peerMs.end()), median(peerKib));
+    std::printf("ratio %.2f (first paint), memory %.2f\n", timeRatio, memoryRatio);
     return 0;
 }

@@ -1,11 +1,13 @@
-// Starts the tool's window as the program does, and reports once it is shown.
+// Starts the tool's window as the program does, and reports its first paint.
 #include "app/Main.h"
 #include "app/ProgramStart.h"
 #include "app/TApplication.h"
-#include "bench/startup/ReportShown.h"
+#include "bench/startup/ReportFirstPaint.h"
 
 int main(int argc, char *argv[]) {
     TApplication app(argc, argv);
+    FirstPaintReporter reporter(app);
+    app.installEventFilter(&reporter);
     const auto form = StartProgram(app);
-    return ReportWhenShown(app, *form);
+    return app.exec();
 }

@@ -316,11 +316,12 @@ private slots:
     void focusOrder() {
         TMainForm f;
         f.show();
-        const QStringList expected = {"cbbPort",         "btnPortConnect",      "btnPortDisconnect",
-                                      "btnReadFlash",    "btnWriteFlash",       "pctrlProfile",
-                                      "cbbBasLowBat",    "cbbBasSpdMtrType",    "cbbBasWheelDiam",
-                                      "btnBasRead",      "btnBasWrite",         "speBasCurrLim",
-                                      "speBasSpdMtrSig", "speBasAssist0CurrLim"};
+        // The rescan icon follows the port list, the logo the panel's buttons.
+        const QStringList expected = {
+            "cbbPort",      "imgSearchPorts",   "btnPortConnect",  "btnPortDisconnect",
+            "btnReadFlash", "btnWriteFlash",    "imgTamsel",       "pctrlProfile",
+            "cbbBasLowBat", "cbbBasSpdMtrType", "cbbBasWheelDiam", "btnBasRead",
+            "btnBasWrite",  "speBasCurrLim",    "speBasSpdMtrSig", "speBasAssist0CurrLim"};
         // Enable everything so that the chain can be walked from one end.
         for (QWidget *w : f.findChildren<QWidget *>())
             w->setEnabled(true);

@@ -42,6 +42,8 @@ private slots:
         QVERIFY(ApplyTheme(*qApp, QStringLiteral("Emerald Light Slate")));
 
         QVERIFY(shown_.isEmpty());
+        // Colours come from a palette on a style: no style sheet to polish with.
+        QVERIFY(qApp->styleSheet().isEmpty());
         QPushButton button(QStringLiteral("Connect"));
         button.ensurePolished();
         QCOMPARE(button.palette().color(QPalette::Active, QPalette::ButtonText),

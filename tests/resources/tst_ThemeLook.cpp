@@ -1,15 +1,15 @@
 // The theme Emerald Light Slate over the real window. The theme changes colours
 // and frames only: the fonts the window sets stay, every text still fits its
-// control at the window's own sizes, and every picture the sheet names is carried.
+// control at the window's own sizes, and every picture the theme draws is carried.
 #include "app/Main.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ThemeManager.h"
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTabWidget>
@@ -61,22 +61,27 @@ private slots:
 
     void cleanup() { SetMessageHandler({}); }
 
-    void sheetLeavesFontsToTheWindow() {
+    void themeLeavesFontsToTheWindow() {
+        const QFont before = QApplication::font();
         QVERIFY(ApplyTheme(*qApp, QStringLiteral("Emerald Light Slate")));
-        const QRegularExpression fontSetting(QStringLiteral("font-size|font-family|\\bfont\\s*:"));
-        QVERIFY(!qApp->styleSheet().contains(fontSetting));
+        QCOMPARE(QApplication::font(), before);
+        // Nor does polishing give a control a font of the theme's own.
+        QGroupBox box(QStringLiteral("Controller Info"));
+        QPushButton button(QStringLiteral("Connect"));
+        QTabWidget tabs;
+        for (QWidget *w : {static_cast<QWidget *>(&box), static_cast<QWidget *>(&button),
+                           static_cast<QWidget *>(&tabs)}) {
+            w->ensurePolished();
+            QVERIFY2(!w->testAttribute(Qt::WA_SetFont) && w->font() == before,
+                     qPrintable(describe(w)));
+        }
     }
 
-    void sheetPicturesAreCarried() {
-        QVERIFY(ApplyTheme(*qApp, QStringLiteral("Emerald Light Slate")));
-        const QRegularExpression url(QStringLiteral("url\\(([^)]+)\\)"));
-        int pictures = 0;
-        for (const QRegularExpressionMatch &m : url.globalMatch(qApp->styleSheet())) {
-            const QString path = m.captured(1);
+    void themePicturesAreCarried() {
+        const QStringList pictures = ThemePictures(QStringLiteral("Emerald Light Slate"));
+        QVERIFY(!pictures.isEmpty());
+        for (const QString &path : pictures)
             QVERIFY2(!QImage(path).isNull(), qPrintable(path));
-            ++pictures;
-        }
-        QVERIFY(pictures > 0);
     }
 
     void fontsTheWindowSetsStay() {

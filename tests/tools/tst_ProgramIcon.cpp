@@ -1,7 +1,9 @@
-// The program icon: the committed pictures are renders of the current drawings
-// (run the target update-icons after changing a drawing), the Windows icon file
-// holds all eight sizes, and the program carries them under ":/icons/".
+// The program icon and the pictures of the window and its theme: the committed
+// pictures are renders of the current drawings (run the target update-icons
+// after changing a drawing), the Windows icon file holds all eight sizes, and
+// the program carries them all, in both builds the same PNG files.
 #include "SamePicture.h"
+#include "app/ProgramIcon.h"
 #include "tools/make-icons/IconSet.h"
 
 #include <QImageReader>
@@ -57,6 +59,46 @@ private slots:
             QVERIFY2(SamePicture(image, QImage(committed(pixels)), why),
                      qPrintable(QStringLiteral("%1 px: %2").arg(pixels).arg(why)));
         }
+    }
+
+    void windowIconOffersEverySize() {
+        const QIcon icon = ProgramIcon();
+        QCOMPARE(icon.availableSizes().size(), ProgramIconSizes().size());
+        for (const IconSize &size : ProgramIconSizes()) {
+            const QSize side(size.pixels, size.pixels);
+            QVERIFY(icon.availableSizes().contains(side));
+            QString why;
+            QVERIFY2(SamePicture(icon.pixmap(side).toImage(), QImage(committed(size.pixels)), why),
+                     qPrintable(why));
+        }
+    }
+
+    void pictureRendersMatchTheirDrawings_data() {
+        QTest::addColumn<QString>("drawing");
+        QTest::addColumn<QString>("render");
+        QTest::addColumn<QSize>("size");
+        for (const PictureRender &r : PictureRenders())
+            for (int scale : {1, 2}) {
+                const QString render = PictureRenderPath(r, scale);
+                QTest::newRow(qPrintable(render))
+                    << Resources + QLatin1Char('/') + QLatin1String(r.drawing) << render
+                    << QSize(r.width, r.height) * scale;
+            }
+    }
+
+    void pictureRendersMatchTheirDrawings() {
+        QFETCH(QString, drawing);
+        QFETCH(QString, render);
+        QFETCH(QSize, size);
+        const QImage fresh = RenderPicture(drawing, size);
+        QVERIFY(!fresh.isNull());
+        const QImage committedRender(Resources + QLatin1Char('/') + render);
+        QVERIFY2(!committedRender.isNull(), qPrintable(render));
+        QString why;
+        QVERIFY2(SamePicture(committedRender, fresh, why), qPrintable(why));
+        // The program carries the same picture.
+        QVERIFY2(SamePicture(QImage(QStringLiteral(":/") + render), committedRender, why),
+                 qPrintable(why));
     }
 
     void icoFileLayout() {

@@ -68,15 +68,25 @@ QString ProgramIconFileName(int pixels) {
     return QStringLiteral("program-%1.png").arg(pixels);
 }
 
+QString PictureRenderPath(const PictureRender &render, int scale) {
+    QString path = QLatin1String(render.drawing);
+    path.chop(int(qstrlen(".svg")));
+    return path + (scale == 1 ? QStringLiteral(".png") : QStringLiteral("@%1x.png").arg(scale));
+}
+
 QImage RenderIcon(const QString &svgPath, int pixels) {
+    return RenderPicture(svgPath, QSize(pixels, pixels));
+}
+
+QImage RenderPicture(const QString &svgPath, const QSize &size) {
     QSvgRenderer drawing(svgPath);
     if (!drawing.isValid())
         return QImage();
-    QImage picture(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    QImage picture(size, QImage::Format_ARGB32_Premultiplied);
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
-    drawing.render(&painter, QRectF(0, 0, pixels, pixels));
+    drawing.render(&painter, QRectF(QPointF(0, 0), size));
     painter.end();
     return picture.convertToFormat(QImage::Format_ARGB32);
 }

@@ -1,13 +1,12 @@
 // make-icons: renders the program icon from its drawings into the committed
 // pictures: resources/icons/program-<size>.png and the Windows icon file; and
-// the window's other drawings into the PNG pictures of the Windows build.
-// Run it (target update-icons) after changing a drawing under resources.
+// the window's other pictures beside their drawings (logo, rescan icon, the
+// message box icons, the theme's arrows) at 1x and 2x. Run it (target
+// update-icons) after changing a drawing under resources.
 #include "tools/make-icons/IconSet.h"
-#include "tools/make-icons/PictureRenders.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <cstdio>
 
@@ -31,21 +30,23 @@ int main(int argc, char *argv[]) {
         }
         pictures << picture;
     }
+    for (const PictureRender &render : PictureRenders()) {
+        const QString source = resources.filePath(QLatin1String(render.drawing));
+        for (int scale : {1, 2}) {
+            const QImage picture =
+                RenderPicture(source, QSize(render.width, render.height) * scale);
+            const QString target = resources.filePath(PictureRenderPath(render, scale));
+            if (picture.isNull() || !picture.save(target, "PNG")) {
+                std::fprintf(stderr, "make-icons: cannot render %s into %s\n", qPrintable(source),
+                             qPrintable(target));
+                return 1;
+            }
+        }
+    }
     QFile ico(resources.filePath(QStringLiteral("windows/Tamsel_QuorvelConfigTool.ico")));
     if (!ico.open(QIODevice::WriteOnly) || ico.write(IcoFile(pictures)) < 0) {
         std::fprintf(stderr, "make-icons: cannot write %s\n", qPrintable(ico.fileName()));
         return 1;
-    }
-    for (const PictureRender &render : PictureRenders()) {
-        const QString source = resources.filePath(QLatin1String(render.drawing));
-        const QString target = resources.filePath(PictureRenderPath(render.drawing));
-        const QImage picture = RenderPicture(source, render.box);
-        if (picture.isNull() || !QDir().mkpath(QFileInfo(target).absolutePath()) ||
-            !picture.save(target, "PNG")) {
-            std::fprintf(stderr, "make-icons: cannot render %s into %s\n", qPrintable(source),
-                         qPrintable(target));
-            return 1;
-        }
     }
     return 0;
 }
