@@ -10,18 +10,11 @@
 //   - the restart of the port after each reply (measured here on the same line).
 // Usage: bench_flash [rounds] (default 5); add --verbose for each delivery's
 // lateness against the floor and the time the window took to handle it.
-#include "app/Main.h"
-#include "common/CommonFunctions.h"
-#include "platform/MessageBoxes.h"
-#include "platform/TComm.h"
-#include "support/ControllerSim.h"
+#include "support/SimWindow.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
-#include <QPushButton>
-#include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -33,7 +26,6 @@ namespace {
 constexpr double ByteTimeMs = 10.0 * 1000.0 / 1200.0;
 constexpr double RequestWaitMs = 50.0;
 constexpr double SilenceMs = 100.0;
-constexpr int FailureBoundMs = 60000;
 
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -66,25 +58,22 @@ protected:
 // Times the chain that the button starts, until its final message is shown.
 class FlashTimer {
 public:
-    FlashTimer(TMainForm &form, ControllerSim &sim, double restartMs)
-        : form_(form), sim_(sim), restartMs_(restartMs) {
+    FlashTimer(SimWindow &link, double restartMs)
+        : form_(*link.form), sim_(link.sim), restartMs_(restartMs) {
         clock_.start();
         bound_.setSingleShot(true);
         bound_.setInterval(FailureBoundMs);
         QObject::connect(&bound_, &QTimer::timeout, &waiting_, &QEventLoop::quit);
-        SetMessageHandler([this](const MessageRequest &r) {
+        link.w->onMessage = [this](const MessageRequest &r) {
             shown_.append({r.text, ms()});
             waiting_.quit();
-            return MsgResult::Ok;
-        });
+        };
         form_.CommPort->installEventFilter(&arrivals_);
         arrivals_.seen = [this] { deliveries_.append(ms()); };
         // Connected after the window's own handler, so this runs when it is done.
         QObject::connect(form_.CommPort, &TComm::OnReceiveData, form_.CommPort,
                          [this](QObject *, const char *, quint16) { handled_.append(ms()); });
     }
-    ~FlashTimer() { SetMessageHandler({}); }
-
     bool time(QPushButton *button, const QString &finalMessage, Run &run) {
         shown_.clear();
         deliveries_.clear();
@@ -206,22 +195,15 @@ int main(int argc, char *argv[]) {
         if (a.toInt() > 0)
             rounds = a.toInt();
 
-    ControllerSim sim; // at line pace
-    if (!sim.start()) {
-        std::fprintf(stderr, "bench_flash: %s\n", qPrintable(sim.errorString()));
+    SimWindow link({}); // at line pace
+    if (!link.start() || !link.connectLink()) {
+        std::fprintf(stderr, "bench_flash: %s\n", qPrintable(link.error));
         return 2;
     }
-    SetCommandLinePorts({sim.portPath()});
-    TMainForm form;
-    form.show();
-    form.btnPortConnect->click();
-    if (!QTest::qWaitFor([&] { return form.btnReadFlash->isEnabled(); }, FailureBoundMs)) {
-        std::fprintf(stderr, "bench_flash: the controller did not identify itself\n");
-        return 2;
-    }
+    TMainForm &form = *link.form;
     const double restartMs = RestartCostMs(*form.CommPort);
 
-    FlashTimer timer(form, sim, restartMs);
+    FlashTimer timer(link, restartMs);
     std::vector<Run> reads, writes;
     for (int i = 0; i < rounds; ++i) {
         Run read, write;

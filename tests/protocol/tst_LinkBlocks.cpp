@@ -3,7 +3,7 @@
 // that reads fill, the bytes that writes put on the wire, rejected fields, a
 // READ pressed during Read Flash, short replies, and requests refused by a
 // port that is gone.
-#include "SimWindow.h"
+#include "support/SimWindow.h"
 
 #include "protocol/Frames.h"
 

@@ -1,6 +1,6 @@
 // A delivery shorter than its reply's layout is ignored: the positions that never
 // arrived would otherwise be decoded as zeros into the fields.
-#include "ShownWindow.h"
+#include "support/ShownWindow.h"
 
 #include "app/fields/TDisplayField.h"
 #include "app/fields/TFixedList.h"

@@ -1,0 +1,13 @@
+# Fails when a header in HEADERS declares a hook (a free function Set...()) that
+# FIXTURE never calls. Run by the build: cmake -DFIXTURE=... -DHEADERS=... -P
+file(READ ${FIXTURE} fixture)
+foreach(header IN LISTS HEADERS)
+  file(STRINGS ${header} declarations REGEX "^void Set[A-Za-z]+\\(")
+  foreach(declaration IN LISTS declarations)
+    string(REGEX MATCH "Set[A-Za-z]+" hook "${declaration}")
+    string(FIND "${fixture}" "${hook}(" found)
+    if(found EQUAL -1)
+      message(FATAL_ERROR "${header} declares the hook ${hook}: install and restore it in ${FIXTURE}")
+    endif()
+  endforeach()
+endforeach()
