@@ -37,6 +37,7 @@ public:
         form->show();
         active = QTest::qWaitForWindowActive(form.get());
     }
+    // The window goes first: it may still open a box while it closes.
     ~ShownWindow() { form.reset(); }
 
     QStringList texts() const {
@@ -55,6 +56,7 @@ public:
     TestHooks hooks; // first in, last out: the window never outlives them
     std::unique_ptr<TMainForm> form;
     QList<ShownMessage> messages;
+    // Runs as each box opens, once it is recorded (hooks.onMessage does the recording).
     std::function<void(const MessageRequest &)> onMessage;
     bool active = false;
 };
