@@ -2,7 +2,7 @@
 # FIXTURE never calls. Run by the build: cmake -DFIXTURE=... -DHEADERS=... -P
 file(READ ${FIXTURE} fixture)
 foreach(header IN LISTS HEADERS)
-  file(STRINGS ${header} declarations REGEX "^void Set[A-Za-z]+\\(")
+  file(STRINGS "${header}" declarations REGEX "^void Set[A-Za-z]+\\(")
   foreach(declaration IN LISTS declarations)
     string(REGEX MATCH "Set[A-Za-z]+" hook "${declaration}")
     string(FIND "${fixture}" "${hook}(" found)
