@@ -6,11 +6,11 @@
 #include "app/fields/TFixedList.h"
 #include "app/fields/TLowBatteryBox.h"
 #include "app/fields/TNumberField.h"
-#include "platform/MessageBoxes.h"
 #include "protocol/ControllerInfo.h"
 #include "protocol/Frames.h"
 #include "protocol/ParameterBlocks.h"
 #include "support/BlockReplies.h"
+#include "support/ShownWindow.h"
 
 #include <QPushButton>
 #include <QTabWidget>
@@ -29,32 +29,20 @@ void read(TMainForm &form, std::uint8_t block, const QByteArray &data) {
     const FieldSet set = DecodeBlock(s, block, readReply(block, data));
     form.takeBlock(block, s, set);
 }
-
-struct Shown {
-    QString caption, text;
-};
 } // namespace
 
 class BlocksOnPagesTest : public QObject {
     Q_OBJECT
-    std::unique_ptr<TMainForm> form;
-    QList<Shown> shown;
+    std::unique_ptr<ShownWindow> w;
+    TMainForm *form = nullptr;
 
 private slots:
     void init() {
-        shown.clear();
-        SetMessageHandler([this](const MessageRequest &r) {
-            shown << Shown{r.caption, r.text};
-            return MsgResult::Ok;
-        });
-        form = std::make_unique<TMainForm>();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        w = std::make_unique<ShownWindow>();
+        form = w->form.get();
+        QVERIFY(w->active);
     }
-    void cleanup() {
-        form.reset();
-        SetMessageHandler({});
-    }
+    void cleanup() { w.reset(); }
 
     void identityTexts() {
         form->speBasCurrLim->setValue(200);
@@ -209,9 +197,9 @@ private slots:
         auto *pressed = form->findChild<QPushButton *>(button);
         pressed->setEnabled(true);
         pressed->click();
-        QCOMPARE(shown.size(), 1);
-        QCOMPARE(shown[0].text, message);
-        QCOMPARE(shown[0].caption, QCoreApplication::applicationName());
+        QCOMPARE(w->messages.size(), 1);
+        QCOMPARE(w->messages[0].text, message);
+        QCOMPARE(w->messages[0].caption, QCoreApplication::applicationName());
         // Nothing was sent, so nothing is awaited.
         QCOMPARE(form->next_op, int(opIdle));
         QVERIFY(!form->pending.active());

@@ -1,24 +1,20 @@
 // The general error box: the full-stop rule and the guard around every handler.
 #include "app/GeneralErrorBox.h"
 #include "platform/Exceptions.h"
-#include "platform/MessageBoxes.h"
+#include "support/TestHooks.h"
 
 #include <QTest>
 #include <stdexcept>
 
 class TestGeneralErrorBox : public QObject {
     Q_OBJECT
-    QList<MessageRequest> shown;
+    TestHooks hooks;
 
 private slots:
     void initTestCase() {
         QCoreApplication::setApplicationName(QStringLiteral("Tamsel - Quorvel Configuration Tool"));
-        SetMessageHandler([this](const MessageRequest &r) {
-            shown << r;
-            return MsgResult::Ok;
-        });
     }
-    void init() { shown.clear(); }
+    void init() { hooks.messages.clear(); }
 
     void fullStop_data() {
         QTest::addColumn<QString>("message");
@@ -65,18 +61,18 @@ private slots:
             after = true;
         });
         QVERIFY(!after);
-        QCOMPARE(shown.size(), 1);
-        QCOMPARE(shown[0].text, text);
-        QCOMPARE(shown[0].caption, QStringLiteral("Tamsel - Quorvel Configuration Tool"));
-        QCOMPARE(shown[0].icon, MsgIcon::Error);
-        QCOMPARE(shown[0].buttons, MsgButtons::Ok);
+        QCOMPARE(hooks.messages.size(), 1);
+        QCOMPARE(hooks.messages[0].text, text);
+        QCOMPARE(hooks.messages[0].caption, QStringLiteral("Tamsel - Quorvel Configuration Tool"));
+        QCOMPARE(hooks.messages[0].icon, MsgIcon::Error);
+        QCOMPARE(hooks.messages[0].buttons, MsgButtons::Ok);
     }
 
     void guardIsQuietOnSuccess() {
         int runs = 0;
         Guarded([&] { ++runs; });
         QCOMPARE(runs, 1);
-        QVERIFY(shown.isEmpty());
+        QVERIFY(hooks.messages.isEmpty());
     }
 };
 

@@ -2,7 +2,7 @@
 // items, Backspace and the range rule, on the real window's box.
 #include "app/Main.h"
 #include "app/fields/TLowBatteryBox.h"
-#include "platform/MessageBoxes.h"
+#include "support/TestHooks.h"
 
 #include <QClipboard>
 #include <QLineEdit>
@@ -32,22 +32,18 @@ void typeKeys(QWidget *w, const QString &keys) {
 class TestLowBatteryBox : public QObject {
     Q_OBJECT
 
+    TestHooks hooks; // outlives the window
     std::unique_ptr<TMainForm> form;
-    QList<MessageRequest> messages;
     TLowBatteryBox *box() { return form->cbbBasLowBat; }
 
 private slots:
     void initTestCase() {
         QCoreApplication::setApplicationName(QStringLiteral("Tamsel - Quorvel Configuration Tool"));
-        SetMessageHandler([this](const MessageRequest &r) {
-            messages << r;
-            return MsgResult::Ok;
-        });
         form = std::make_unique<TMainForm>();
         form->show();
     }
     void init() {
-        messages.clear();
+        hooks.messages.clear();
         box()->setItems(range(18, 55));
         box()->setText(QString());
     }
@@ -132,7 +128,7 @@ private slots:
         typeKeys(box(), keys);
         QCOMPARE(box()->text(), shown);
         QCOMPARE(box()->lineEdit()->selectedText(), highlighted);
-        QVERIFY(messages.isEmpty());
+        QVERIFY(hooks.messages.isEmpty());
     }
 
     void deletingAllLeavesTheBoxEmpty() {
@@ -141,7 +137,7 @@ private slots:
         QTest::keyClick(box(), Qt::Key_Backspace);
         QCOMPARE(box()->text(), QString());
         QCOMPARE(box()->currentIndex(), -1);
-        QVERIFY(messages.isEmpty());
+        QVERIFY(hooks.messages.isEmpty());
     }
 
     void clipboardShortcutsDoNothing() {
@@ -163,10 +159,10 @@ private slots:
     void pastedTextThatIsNoNumberReachesTheErrorBox() {
         QGuiApplication::clipboard()->setText(QStringLiteral("abc"));
         box()->lineEdit()->paste();
-        QCOMPARE(messages.size(), 1);
-        QCOMPARE(messages[0].text, QStringLiteral("'abc' is not a valid integer value."));
-        QCOMPARE(messages[0].caption, QStringLiteral("Tamsel - Quorvel Configuration Tool"));
-        QCOMPARE(messages[0].icon, MsgIcon::Error);
+        QCOMPARE(hooks.messages.size(), 1);
+        QCOMPARE(hooks.messages[0].text, QStringLiteral("'abc' is not a valid integer value."));
+        QCOMPARE(hooks.messages[0].caption, QStringLiteral("Tamsel - Quorvel Configuration Tool"));
+        QCOMPARE(hooks.messages[0].icon, MsgIcon::Error);
         QCOMPARE(box()->text(), QStringLiteral("abc"));
         // The window stays usable: the next edit works as always.
         box()->setText(QString());
@@ -180,7 +176,7 @@ private slots:
         QTest::keyClick(box(), Qt::Key_Down);
         QVERIFY(box()->currentIndex() >= 0);
         QCOMPARE(box()->text(), box()->itemText(box()->currentIndex()));
-        QVERIFY(messages.isEmpty());
+        QVERIFY(hooks.messages.isEmpty());
     }
 
     void programSetsTextWithoutTheRule() {

@@ -5,6 +5,7 @@
 #include "app/fields/TFixedList.h"
 #include "app/fields/TLowBatteryBox.h"
 #include "app/fields/TNumberField.h"
+#include "support/TestHooks.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -13,6 +14,7 @@
 
 class TestMainLayout : public QObject {
     Q_OBJECT
+    TestHooks hooks; // no window here reaches a person or the desktop
 
     template <class W = QWidget> static W *find(const TMainForm &f, const QString &name) {
         auto *w = f.findChild<W *>(name);

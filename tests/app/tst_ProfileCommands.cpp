@@ -4,11 +4,10 @@
 #include "app/Main.h"
 #include "app/fields/TFixedList.h"
 #include "app/fields/TNumberField.h"
-#include "platform/FileDialogs.h"
 #include "platform/IniFile.h"
-#include "platform/MessageBoxes.h"
 #include "support/Deadline.h"
 #include "support/NonProfileFiles.h"
+#include "support/TestHooks.h"
 
 #include <QAction>
 #include <QDir>
@@ -51,12 +50,10 @@ class tst_ProfileCommands : public QObject {
 
 private:
     std::unique_ptr<QTemporaryDir> dir; // a fresh one for each test
+    std::optional<TestHooks> hooks;     // fresh for each test, and outlives the window
     std::unique_ptr<TMainForm> form;
-    QList<MessageRequest> messages;
-    QList<MsgResult> answers;
     // What the next dialog confirms; nothing for Cancel.
     std::optional<QString> confirmed;
-    QList<const TFileDialog *> dialogsShown;
     QString dialogInitialDir;
 
     QString path(const QString &name) const { return dir->filePath(name); }
@@ -90,11 +87,11 @@ private:
     }
 
     void expectMissingFileMessage(const QString &file) {
-        QCOMPARE(messages.size(), 1);
-        QCOMPARE(messages[0].caption, MissingFileCaption);
-        QCOMPARE(messages[0].text, QStringLiteral("File \"%1\" not found!").arg(file));
-        QCOMPARE(messages[0].icon, MsgIcon::Error);
-        QCOMPARE(messages[0].buttons, MsgButtons::Ok);
+        QCOMPARE(hooks->messages.size(), 1);
+        QCOMPARE(hooks->messages[0].caption, MissingFileCaption);
+        QCOMPARE(hooks->messages[0].text, QStringLiteral("File \"%1\" not found!").arg(file));
+        QCOMPARE(hooks->messages[0].icon, MsgIcon::Error);
+        QCOMPARE(hooks->messages[0].buttons, MsgButtons::Ok);
     }
 
 private slots:
@@ -102,32 +99,22 @@ private slots:
         // This test has a program folder of its own; no default profile in it.
         QDir(profilesFolder()).removeRecursively();
         dir = std::make_unique<QTemporaryDir>();
-        messages.clear();
-        answers.clear();
-        dialogsShown.clear();
-        SetMessageHandler([this](const MessageRequest &request) {
-            messages << request;
-            if (!answers.isEmpty())
-                return answers.takeFirst();
-            return request.buttons == MsgButtons::YesNo ? MsgResult::Yes : MsgResult::Ok;
-        });
-        SetFileDialogHandler([this](const TFileDialog &dialog) {
-            dialogsShown << &dialog;
+        hooks.emplace();
+        hooks->answerDialog = [this](const TFileDialog &dialog) {
             dialogInitialDir = dialog.InitialDir;
             return confirmed;
-        });
+        };
         form = std::make_unique<TMainForm>();
         form->show();
     }
     void cleanup() {
         form.reset();
-        SetMessageHandler({});
-        SetFileDialogHandler({});
+        hooks.reset();
         QDir(profilesFolder()).removeRecursively();
     }
 
     void startWithoutDefaultProfile() {
-        QVERIFY(messages.isEmpty());
+        QVERIFY(hooks->messages.isEmpty());
         expectState(QString(), false, StartCaption);
         QCOMPARE(form->speBasCurrLim->value(), 10);
         QCOMPARE(form->spePASCurrDecay->value(), 8);
@@ -145,7 +132,7 @@ private slots:
         QCOMPARE(started.ActiveFile, QString());
         QVERIFY(!started.mnSave->isEnabled());
         QCOMPARE(started.windowTitle(), StartCaption);
-        QVERIFY(messages.isEmpty());
+        QVERIFY(hooks->messages.isEmpty());
     }
 
     void saveAsName_data() {
@@ -166,9 +153,9 @@ private slots:
         QVERIFY(QDir(dir->path()).mkpath(QStringLiteral("my.dir")));
         saveAs(path(name));
 
-        QCOMPARE(dialogsShown, QList<const TFileDialog *>{form->SaveFileDialog.get()});
+        QCOMPARE(hooks->dialogs, QList<const TFileDialog *>{form->SaveFileDialog.get()});
         QCOMPARE(dialogInitialDir, profilesFolder());
-        QVERIFY(messages.isEmpty());
+        QVERIFY(hooks->messages.isEmpty());
         expectState(path(written), true, captionFor(QFileInfo(written).fileName()));
         QCOMPARE(TIniFile(path(written))
                      .ReadString(QStringLiteral("Throttle Handle"), QStringLiteral("SC")),
@@ -190,16 +177,16 @@ private slots:
         const QByteArray old = "; my bike\r\n[Basic]\r\nLC=20\r\n";
         const QString file = write(path(QStringLiteral("bike.el")), old);
         form->speBasCurrLim->setValue(30);
-        answers << (replace ? MsgResult::Yes : MsgResult::No);
+        hooks->answers << (replace ? MsgResult::Yes : MsgResult::No);
         saveAs(path(typed));
 
-        QCOMPARE(messages.size(), 1);
-        QCOMPARE(messages[0].caption, QStringLiteral("Question"));
-        QCOMPARE(messages[0].text,
+        QCOMPARE(hooks->messages.size(), 1);
+        QCOMPARE(hooks->messages[0].caption, QStringLiteral("Question"));
+        QCOMPARE(hooks->messages[0].text,
                  QStringLiteral("File already exists. Do you want to replace it?"));
-        QCOMPARE(messages[0].buttons, MsgButtons::YesNo);
-        QCOMPARE(messages[0].defaultButton, MsgResult::Yes);
-        QCOMPARE(messages[0].icon, MsgIcon::None);
+        QCOMPARE(hooks->messages[0].buttons, MsgButtons::YesNo);
+        QCOMPARE(hooks->messages[0].defaultButton, MsgResult::Yes);
+        QCOMPARE(hooks->messages[0].icon, MsgIcon::None);
         if (replace) {
             expectState(file, true, captionFor(QStringLiteral("bike.el")));
             QVERIFY(read(file).startsWith("; my bike\r\n[Basic]\r\nLC=30\r\nLBP=10\r\n"));
@@ -214,7 +201,7 @@ private slots:
         saveAs(file);
         form->speBasCurrLim->setValue(30);
         form->mnSave->trigger(); // Ctrl+S
-        QVERIFY(messages.isEmpty());
+        QVERIFY(hooks->messages.isEmpty());
         QCOMPARE(TIniFile(file).ReadString(QStringLiteral("Basic"), QStringLiteral("LC")),
                  QStringLiteral("30"));
         expectState(file, true, captionFor(QStringLiteral("a.el")));
@@ -233,7 +220,7 @@ private slots:
     void saveWithoutActiveProfile() {
         form->mnSave->setEnabled(true);
         form->mnSaveClick();
-        QVERIFY(messages.isEmpty());
+        QVERIFY(hooks->messages.isEmpty());
         expectState(QString(), false, StartCaption);
     }
 
@@ -241,7 +228,7 @@ private slots:
         form->speBasCurrLim->setValue(30);
         const QString file = path(QStringLiteral("typed.el"));
         load(file);
-        QCOMPARE(dialogsShown, QList<const TFileDialog *>{form->LoadFileDialog.get()});
+        QCOMPARE(hooks->dialogs, QList<const TFileDialog *>{form->LoadFileDialog.get()});
         QCOMPARE(dialogInitialDir, profilesFolder());
         expectMissingFileMessage(file);
         QCOMPARE(form->speBasCurrLim->value(), 30);
@@ -253,7 +240,7 @@ private slots:
             write(path(QStringLiteral("notes.txt")), "hello\r\n[Basic]\r\nLC=40\r\n");
         form->speBasAssist0CurrLim->setValue(50);
         load(file);
-        QVERIFY(messages.isEmpty());
+        QVERIFY(hooks->messages.isEmpty());
         expectState(file, true, captionFor(QStringLiteral("notes.txt")));
         QCOMPARE(form->speBasCurrLim->value(), 40);
         QCOMPARE(form->speBasAssist0CurrLim->value(), 10); // missing keys give defaults
@@ -269,8 +256,8 @@ private slots:
         confirmed.reset();
         form->mnSaveAsClick();
         form->mnLoadClick();
-        QCOMPARE(dialogsShown.size(), 2);
-        QVERIFY(messages.isEmpty());
+        QCOMPARE(hooks->dialogs.size(), 2);
+        QVERIFY(hooks->messages.isEmpty());
         expectState(QString(), false, StartCaption);
         QVERIFY(QDir(dir->path()).isEmpty());
     }
@@ -288,13 +275,13 @@ private slots:
             const Deadline deadline("showing the window", 10s);
             started.show();
         }
-        QVERIFY(messages.isEmpty());
+        QVERIFY(hooks->messages.isEmpty());
         QCOMPARE(started.speBasCurrLim->value(), 10);
         QCOMPARE(started.cbbBasWheelDiam->currentText(), QStringLiteral("26"));
         QCOMPARE(started.ActiveFile, QString());
-        QTRY_COMPARE(messages.size(), 1);
-        QCOMPARE(messages[0].text, notProfileFile(file, because));
-        QCOMPARE(messages[0].icon, MsgIcon::Error);
+        QTRY_COMPARE(hooks->messages.size(), 1);
+        QCOMPARE(hooks->messages[0].text, notProfileFile(file, because));
+        QCOMPARE(hooks->messages[0].icon, MsgIcon::Error);
     }
 
     void commandOnNonProfileFile_data() {
@@ -315,15 +302,15 @@ private slots:
         QVERIFY(PlaceNonProfileFile(kind, odd));
 
         const auto refused = [&](const char *command, const QString &file, auto &&run) {
-            messages.clear();
+            hooks->messages.clear();
             const QFileInfo before(file);
             {
                 const Deadline deadline(command, 5s);
                 run();
             }
-            QCOMPARE(messages.size(), 1);
-            QCOMPARE(messages[0].text, notProfileFile(file, because));
-            QCOMPARE(messages[0].icon, MsgIcon::Error);
+            QCOMPARE(hooks->messages.size(), 1);
+            QCOMPARE(hooks->messages[0].text, notProfileFile(file, because));
+            QCOMPARE(hooks->messages[0].icon, MsgIcon::Error);
             expectState(active, true, captionFor(QStringLiteral("active.el")));
             QCOMPARE(form->speBasCurrLim->value(), 30);
             const QFileInfo after(file);
@@ -344,9 +331,9 @@ private slots:
         write(path(QStringLiteral("plain")), "x");
         const QString file = path(QStringLiteral("plain/a.el"));
         saveAs(file);
-        QCOMPARE(messages.size(), 1);
-        QCOMPARE(messages[0].text, QStringLiteral("Unable to write to %1.").arg(file));
-        QCOMPARE(messages[0].icon, MsgIcon::Error);
+        QCOMPARE(hooks->messages.size(), 1);
+        QCOMPARE(hooks->messages[0].text, QStringLiteral("Unable to write to %1.").arg(file));
+        QCOMPARE(hooks->messages[0].icon, MsgIcon::Error);
         // The new path is taken before the save fails; "&Save" and the caption stay.
         expectState(file, false, StartCaption);
     }

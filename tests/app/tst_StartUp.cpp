@@ -1,19 +1,9 @@
 // The window from its first showing on: the start-up steps, a port list that
 // fails, the enabling rules of the link, shortcuts, help, the logo and exit.
-#include "app/Main.h"
 #include "app/TClickableImage.h"
 #include "app/fields/TDisplayField.h"
-#include "app/fields/TFixedList.h"
-#include "app/fields/TLowBatteryBox.h"
-#include "app/fields/TNumberField.h"
-#include "common/CommonFunctions.h"
-#include "common/SystemSerialPorts.h"
 #include "platform/Exceptions.h"
-#include "platform/FileDialogs.h"
-#include "platform/MessageBoxes.h"
-#include "platform/Shell.h"
-#include "platform/TComm.h"
-#include "support/ControllerSim.h"
+#include "support/SimWindow.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -55,49 +45,25 @@ const LinkState Connected{false, true, QStringLiteral("enabled")};
 class TestStartUp : public QObject {
     Q_OBJECT
 
-    QList<MessageRequest> messages;
-    QStringList opened;
-    int dialogs = 0;
-
-    std::unique_ptr<TMainForm> showForm() {
-        auto form = std::make_unique<TMainForm>();
-        form->show();
-        QApplication::setActiveWindow(form.get());
-        return form;
+    // The window shown on hooks that list two system ports; before sets up the
+    // hooks further before the window is made.
+    static std::unique_ptr<ShownWindow> show(const std::function<void(TestHooks &)> &before = {}) {
+        return std::make_unique<ShownWindow>([&](TestHooks &hooks) {
+            hooks.setSystemPorts({QStringLiteral("/dev/ttyS9"), QStringLiteral("/dev/ttyUSB3")});
+            if (before)
+                before(hooks);
+        });
     }
 
 private slots:
     void initTestCase() {
         QCoreApplication::setApplicationName(QStringLiteral("Tamsel - Quorvel Configuration Tool"));
     }
-    void init() {
-        messages.clear();
-        opened.clear();
-        dialogs = 0;
-        SetMessageHandler([this](const MessageRequest &r) {
-            messages << r;
-            return MsgResult::Ok;
-        });
-        SetShellHandler([this](const QString &target) { opened << target; });
-        SetFileDialogHandler([this](const TFileDialog &) -> std::optional<QString> {
-            ++dialogs;
-            return std::nullopt;
-        });
-        SetSystemSerialPortSource([] {
-            return QStringList{QStringLiteral("/dev/ttyS9"), QStringLiteral("/dev/ttyUSB3")};
-        });
-    }
-    void cleanup() {
-        SetMessageHandler({});
-        SetShellHandler({});
-        SetFileDialogHandler({});
-        SetSystemSerialPortSource({});
-        SetCommandLinePorts({});
-    }
 
     void startState() {
-        SetCommandLinePorts({QStringLiteral("/dev/ttyGIVEN")});
-        auto form = showForm();
+        auto w = show(
+            [](TestHooks &hooks) { hooks.setCommandLinePorts({QStringLiteral("/dev/ttyGIVEN")}); });
+        TMainForm *form = w->form.get();
         QCOMPARE(form->cbbPort->count(), 3);
         QCOMPARE(form->cbbPort->itemText(0), QStringLiteral("/dev/ttyGIVEN"));
         QCOMPARE(form->cbbPort->itemText(2), QStringLiteral("/dev/ttyUSB3"));
@@ -110,34 +76,36 @@ private slots:
         QVERIFY(!form->mnSave->isEnabled());
         QCOMPARE(form->ActiveFile, QString());
         QVERIFY(!form->TimerConnect->isActive());
-        QVERIFY(messages.isEmpty());
+        QVERIFY(w->messages.isEmpty());
         // Without a default profile beside the program every field has its default.
         QCOMPARE(form->cbbBasLowBat->text(), QStringLiteral("10"));
         QCOMPARE(form->cbbBasWheelDiam->currentText(), QStringLiteral("26"));
     }
 
     void noSerialPortAtAll() {
-        SetSystemSerialPortSource([] { return QStringList(); });
-        auto form = showForm();
+        auto w = show([](TestHooks &hooks) { hooks.setSystemPorts({}); });
+        TMainForm *form = w->form.get();
         QCOMPARE(form->cbbPort->count(), 0);
         QCOMPARE(form->cbbPort->currentText(), QString());
         QVERIFY(form->btnPortConnect->isEnabled());
         form->btnPortConnect->click();
-        QCOMPARE(messages.size(), 1);
-        QCOMPARE(messages[0].text, QStringLiteral("Error opening serial port."));
+        QCOMPARE(w->messages.size(), 1);
+        QCOMPARE(w->messages[0].text, QStringLiteral("Error opening serial port."));
         QCOMPARE(linkState(*form), Idle);
     }
 
     void failingPortListEndsTheShowing() {
-        SetSystemSerialPortSource([]() -> QStringList {
-            throw ERegistryError(QStringLiteral("Invalid data type for '\\Device\\Serial0'"));
+        auto w = show([](TestHooks &hooks) {
+            hooks.setSystemPortSource([]() -> QStringList {
+                throw ERegistryError(QStringLiteral("Invalid data type for '\\Device\\Serial0'"));
+            });
         });
-        auto form = showForm();
-        QCOMPARE(messages.size(), 1);
+        TMainForm *form = w->form.get();
+        QCOMPARE(w->messages.size(), 1);
         // The quote is below the full stop: no full stop is added.
-        QCOMPARE(messages[0].text, QStringLiteral("Invalid data type for '\\Device\\Serial0'"));
-        QCOMPARE(messages[0].caption, QStringLiteral("Tamsel - Quorvel Configuration Tool"));
-        QCOMPARE(messages[0].icon, MsgIcon::Error);
+        QCOMPARE(w->messages[0].text, QStringLiteral("Invalid data type for '\\Device\\Serial0'"));
+        QCOMPARE(w->messages[0].caption, QStringLiteral("Tamsel - Quorvel Configuration Tool"));
+        QCOMPARE(w->messages[0].icon, MsgIcon::Error);
         // Steps 1 to 5 ran; the port list kept its items and the rest did not run.
         QVERIFY(!form->mnSave->isEnabled());
         QCOMPARE(form->next_op, int(opIdle));
@@ -149,9 +117,10 @@ private slots:
     }
 
     void rescanSelectsTheFirstPortAgain() {
-        auto form = showForm();
+        auto w = show();
+        TMainForm *form = w->form.get();
         form->cbbPort->setCurrentIndex(1);
-        SetSystemSerialPortSource([] { return QStringList{QStringLiteral("/dev/ttyACM0")}; });
+        w->hooks.setSystemPorts({QStringLiteral("/dev/ttyACM0")});
         QTest::mouseClick(form->imgSearchPorts, Qt::LeftButton);
         QCOMPARE(form->cbbPort->count(), 1);
         QCOMPARE(form->cbbPort->currentText(), QStringLiteral("/dev/ttyACM0"));
@@ -175,21 +144,21 @@ private slots:
             QFile f(port);
             QVERIFY(f.open(QIODevice::WriteOnly));
         }
-        SetCommandLinePorts({port});
-        auto form = showForm();
+        auto w = show([&](TestHooks &hooks) { hooks.setCommandLinePorts({port}); });
+        TMainForm *form = w->form.get();
         form->btnPortConnect->click();
-        QCOMPARE(messages.size(), 1);
-        QCOMPARE(messages[0].text.section(u'\n', 0, 0), text);
+        QCOMPARE(w->messages.size(), 1);
+        QCOMPARE(w->messages[0].text.section(u'\n', 0, 0), text);
         QCOMPARE(linkState(*form), Idle);
         QVERIFY(!form->CommPort->IsOpen());
     }
 
     void linkStatesFollowConnectIdentityAndDisconnect() {
-        ControllerSim sim({QStringLiteral("--no-pacing")});
-        QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+        SimWindow link({QStringLiteral("--no-pacing")});
+        QVERIFY2(link.start(), qPrintable(link.error));
+        ControllerSim &sim = link.sim;
         QVERIFY(sim.command(QStringLiteral("fault silent answers=all")));
-        SetCommandLinePorts({sim.portPath()});
-        auto form = showForm();
+        TMainForm *form = link.form;
 
         form->btnPortConnect->click();
         QCOMPARE(linkState(*form), Waiting);
@@ -198,7 +167,7 @@ private slots:
 
         QVERIFY(sim.command(QStringLiteral("fault none")));
         QTRY_COMPARE_WITH_TIMEOUT(linkState(*form), Connected, 10000);
-        QVERIFY(messages.isEmpty());
+        QVERIFY(link.w->messages.isEmpty());
 
         form->btnPortDisconnect->click();
         QCOMPARE(linkState(*form), Idle);
@@ -214,43 +183,46 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("[Basic]\r\nLC=40\r\n");
         f.close();
-        auto form = showForm();
+        auto w = show();
+        TMainForm *form = w->form.get();
         form->ActiveFile = profile; // would be written if Save ran
-        QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier);
+        QTest::keyClick(form, Qt::Key_S, Qt::ControlModifier);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("[Basic]\r\nLC=40\r\n"));
-        QVERIFY(messages.isEmpty());
+        QVERIFY(w->messages.isEmpty());
         // Ctrl+L is enabled and opens the load dialog.
-        QTest::keyClick(form.get(), Qt::Key_L, Qt::ControlModifier);
-        QCOMPARE(dialogs, 1);
+        QTest::keyClick(form, Qt::Key_L, Qt::ControlModifier);
+        QCOMPARE(w->hooks.dialogs.size(), 1);
     }
 
     void helpAndLogoGoToTheShell() {
-        auto form = showForm();
-        QTest::keyClick(form.get(), Qt::Key_F1);
+        auto w = show();
+        TMainForm *form = w->form.get();
+        QTest::keyClick(form, Qt::Key_F1);
         QTest::mouseClick(form->imgTamsel, Qt::LeftButton);
+        const QStringList &opened = w->hooks.opened;
         QCOMPARE(opened.size(), 2);
         QCOMPARE(opened[0], TMainForm::ProgramFolder() + QStringLiteral("Help.pdf"));
         QVERIFY(opened[1].startsWith(QLatin1String("https://")));
-        QVERIFY(messages.isEmpty());
+        QVERIFY(w->messages.isEmpty());
     }
 
     void altXClosesAtOnceWhileConnected() {
-        ControllerSim sim({QStringLiteral("--no-pacing")});
-        QVERIFY2(sim.start(), qPrintable(sim.errorString()));
-        SetCommandLinePorts({sim.portPath()});
-        auto form = showForm();
+        SimWindow link({QStringLiteral("--no-pacing")});
+        QVERIFY2(link.start(), qPrintable(link.error));
+        TMainForm *form = link.form;
         form->btnPortConnect->click();
         QTRY_COMPARE_WITH_TIMEOUT(linkState(*form), Connected, 10000);
-        QTest::keyClick(form.get(), Qt::Key_X, Qt::AltModifier);
+        QTest::keyClick(form, Qt::Key_X, Qt::AltModifier);
         QVERIFY(!form->isVisible());
-        QVERIFY(messages.isEmpty());
+        QVERIFY(link.w->messages.isEmpty());
         // The link's thread ends with the window.
-        form.reset();
+        link.w.reset();
     }
 
     void minimizeAndRestoreIsNoNewShowing() {
-        auto form = showForm();
+        auto w = show();
+        TMainForm *form = w->form.get();
         form->pctrlProfile->setCurrentIndex(2);
         form->showMinimized();
         form->showNormal();

@@ -5,6 +5,7 @@
 #include "app/fields/TFixedList.h"
 #include "common/CommonFunctions.h"
 #include "platform/TComm.h"
+#include "support/TestHooks.h"
 
 #include <QSerialPortInfo>
 #include <QTest>
@@ -27,16 +28,18 @@ QStringList Items(const TFixedList &list) {
 
 class SerialPortsTest : public QObject {
     Q_OBJECT
+    std::optional<TestHooks> hooks;
 
 private slots:
-    void cleanup() { SetCommandLinePorts({}); }
+    void init() { hooks.emplace(); }
+    void cleanup() { hooks.reset(); }
 
     void commandLinePortsHeadEveryScan() {
         QCOMPARE(GetSerialPorts(), SystemPorts());
         // Given order, not sorted; a name the system also lists is not merged.
         const QStringList given = {QStringLiteral("/dev/ttyQUORVEL9"), QStringLiteral("COM7"),
                                    QStringLiteral("/dev/ttyQUORVEL1")};
-        SetCommandLinePorts(given);
+        hooks->setCommandLinePorts(given);
         QCOMPARE(GetSerialPorts(), given + SystemPorts());
         QCOMPARE(GetSerialPorts(), given + SystemPorts());
     }
@@ -45,7 +48,7 @@ private slots:
         PseudoTerminal controller;
         QString error;
         QVERIFY2(controller.open(&error), qPrintable(error));
-        SetCommandLinePorts({controller.slavePath(), QStringLiteral("/dev/ttyQUORVEL2")});
+        hooks->setCommandLinePorts({controller.slavePath(), QStringLiteral("/dev/ttyQUORVEL2")});
 
         TMainForm form;
         form.show();
@@ -55,7 +58,7 @@ private slots:
         form.CommPort->SetCommName(form.cbbPort->currentText());
         form.CommPort->StartComm();
         form.cbbPort->setCurrentIndex(1);
-        SetCommandLinePorts({QStringLiteral("/dev/ttyQUORVEL3"), controller.slavePath()});
+        hooks->setCommandLinePorts({QStringLiteral("/dev/ttyQUORVEL3"), controller.slavePath()});
         form.imgSearchPortsClick();
         QCOMPARE(Items(*form.cbbPort), GetSerialPorts());
         QCOMPARE(form.cbbPort->currentIndex(), 0);

@@ -1,8 +1,8 @@
 // The theme manager: a carried theme is applied to the whole application; a
 // name it does not carry is reported in the manager's own box, and start-up
 // goes on with the standard look.
-#include "platform/MessageBoxes.h"
 #include "platform/ThemeManager.h"
+#include "support/TestHooks.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -12,7 +12,7 @@
 
 class TestThemeManager : public QObject {
     Q_OBJECT
-    QList<MessageRequest> shown_;
+    std::optional<TestHooks> hooks_;
 
     static QString styleClass() {
         return QString::fromLatin1(QApplication::style()->metaObject()->className());
@@ -20,18 +20,14 @@ class TestThemeManager : public QObject {
 
 private slots:
     void init() {
+        hooks_.emplace();
         // A standard look that differs from the theme's Fusion base.
         qApp->setStyleSheet(QString());
         QApplication::setStyle(QStringLiteral("Windows"));
         QCOMPARE(styleClass(), QStringLiteral("QWindowsStyle"));
-        shown_.clear();
-        SetMessageHandler([this](const MessageRequest &request) {
-            shown_ << request;
-            return MsgResult::Close;
-        });
     }
 
-    void cleanup() { SetMessageHandler({}); }
+    void cleanup() { hooks_.reset(); }
 
     void carriedThemeIsApplied() {
         // Qt reports a sheet it cannot parse when it first styles a widget with it.
@@ -41,7 +37,7 @@ private slots:
 
         QVERIFY(ApplyTheme(*qApp, QStringLiteral("Emerald Light Slate")));
 
-        QVERIFY(shown_.isEmpty());
+        QVERIFY(hooks_->messages.isEmpty());
         // Colours come from a palette on a style: no style sheet to polish with.
         QVERIFY(qApp->styleSheet().isEmpty());
         QPushButton button(QStringLiteral("Connect"));
@@ -64,10 +60,10 @@ private slots:
 
         QVERIFY(!ApplyTheme(*qApp, name));
 
-        QCOMPARE(shown_.size(), 1);
-        QCOMPARE(shown_[0].text, QStringLiteral("Style '%1' not found").arg(name));
-        QCOMPARE(shown_[0].buttons, MsgButtons::Close);
-        QCOMPARE(shown_[0].icon, MsgIcon::Error);
+        QCOMPARE(hooks_->messages.size(), 1);
+        QCOMPARE(hooks_->messages[0].text, QStringLiteral("Style '%1' not found").arg(name));
+        QCOMPARE(hooks_->messages[0].buttons, MsgButtons::Close);
+        QCOMPARE(hooks_->messages[0].icon, MsgIcon::Error);
         // The box is answered and start-up goes on, in the standard look.
         QVERIFY(qApp->styleSheet().isEmpty());
         QCOMPARE(styleClass(), QStringLiteral("QWindowsStyle"));

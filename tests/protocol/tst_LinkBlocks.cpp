@@ -3,7 +3,7 @@
 // that reads fill, the bytes that writes put on the wire, rejected fields, a
 // READ pressed during Read Flash, a READ and a WRITE pressed at once, split
 // replies, a silent controller, and a line that is lost.
-#include "SimWindow.h"
+#include "support/SimWindow.h"
 
 #include "protocol/Frames.h"
 
@@ -477,7 +477,7 @@ private slots:
         QCOMPARE(form.next_op, int(opIdle));
         // Connect works again once the controller is back.
         QVERIFY(link->sim.replug());
-        SetCommandLinePorts({link->sim.portPath()});
+        link->w->hooks.setCommandLinePorts({link->sim.portPath()});
         form.imgSearchPortsClick();
         QVERIFY2(link->connectLink(), qPrintable(link->error));
     }

@@ -2,7 +2,7 @@
 // controller simulator on a pseudo-terminal: the identity requests and their
 // spacing, the identity display, late identity replies, Disconnect while the
 // tool waits, and a port that cannot be opened.
-#include "SimWindow.h"
+#include "support/SimWindow.h"
 
 #include "app/fields/TDisplayField.h"
 #include "protocol/Frames.h"
@@ -24,8 +24,6 @@ class LinkConnectTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() { SetCommandLinePorts({}); }
-
     void connectRetriesUntilTheControllerAnswers_data() {
         QTest::addColumn<int>("unanswered");
         QTest::newRow("answered at once") << 0;
@@ -133,8 +131,9 @@ private slots:
     void connectWithAPortThatCannotBeOpened() {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        SetCommandLinePorts({dir.filePath(QStringLiteral("ttyGone"))});
-        ShownWindow w;
+        ShownWindow w([&](TestHooks &hooks) {
+            hooks.setCommandLinePorts({dir.filePath(QStringLiteral("ttyGone"))});
+        });
         QVERIFY(w.active);
         TMainForm &form = *w.form;
 

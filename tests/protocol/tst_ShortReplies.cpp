@@ -1,7 +1,7 @@
 // A delivery shorter than its reply's layout is not taken yet: the positions that
 // never arrived would otherwise be decoded as zeros into the fields. It waits for
 // the rest of its reply.
-#include "ShownWindow.h"
+#include "support/ShownWindow.h"
 
 #include "app/fields/TDisplayField.h"
 #include "app/fields/TFixedList.h"

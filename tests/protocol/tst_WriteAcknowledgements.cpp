@@ -1,5 +1,5 @@
 // Rejected fields reported in words, on their page, with the focus on them.
-#include "ShownWindow.h"
+#include "support/ShownWindow.h"
 
 #include "protocol/Frames.h"
 

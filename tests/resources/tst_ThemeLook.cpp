@@ -2,8 +2,8 @@
 // and frames only: the fonts the window sets stay, every text still fits its
 // control at the window's own sizes, and every picture the theme draws is carried.
 #include "app/Main.h"
-#include "platform/MessageBoxes.h"
 #include "platform/ThemeManager.h"
+#include "support/TestHooks.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -49,17 +49,18 @@ QRect listTextRect(const QComboBox *list) {
 
 class TestThemeLook : public QObject {
     Q_OBJECT
+    std::optional<TestHooks> hooks;
 
 private slots:
     void init() {
         qApp->setStyleSheet(QString());
-        SetMessageHandler([](const MessageRequest &request) {
+        hooks.emplace();
+        hooks->onMessage = [](const MessageRequest &request) {
             qWarning("unexpected message: %s", qPrintable(request.text));
-            return MsgResult::Ok;
-        });
+        };
     }
 
-    void cleanup() { SetMessageHandler({}); }
+    void cleanup() { hooks.reset(); }
 
     void themeLeavesFontsToTheWindow() {
         const QFont before = QApplication::font();

@@ -6,8 +6,8 @@
 //
 //   ControllerSim sim({"--no-pacing"});        // any options of the program
 //   QVERIFY2(sim.start(), qPrintable(sim.errorString()));
-//   form.CommPort->SetCommName(sim.portPath()); // or SetCommandLinePorts({sim.portPath()})
-//                                              // before the window is shown, then Connect
+//   form.CommPort->SetCommName(sim.portPath()); // or let SimWindow (SimWindow.h) run
+//                                              // the simulator and show the window on it
 //   QVERIFY(sim.command("set pas 02 FF FF 0A 04 04 FF 19 04 0A 3C"));
 //   QVERIFY(sim.command("limit basic 3 0 50"));  // the controller now rejects more
 //   QVERIFY(sim.command("fault split at=3"));    // the next answer comes in two parts

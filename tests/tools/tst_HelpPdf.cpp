@@ -2,6 +2,7 @@
 // from: a real PDF of several pages, and a guide that names every control the
 // technician meets on the pages and the panel.
 #include "app/Main.h"
+#include "support/TestHooks.h"
 
 #include <QAction>
 #include <QFile>
@@ -15,6 +16,7 @@
 
 class TestHelpPdf : public QObject {
     Q_OBJECT
+    TestHooks hooks; // no window here reaches a person or the desktop
 
 private slots:
     void pdfBesideTheProgramHasSeveralPages() {

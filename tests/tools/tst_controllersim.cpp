@@ -298,12 +298,15 @@ private slots:
     void splitAnswerPausesAfterItsFirstBytes() {
         startSim();
         QVERIFY(sim->command(QStringLiteral("fault split at=3 answers=all")));
+        // Timed from the request, which a busy machine can only make longer: the
+        // whole answer takes at least the pause.
+        QElapsedTimer sinceRequest;
+        sinceRequest.start();
         line->write(QByteArray::fromHex("1153"));
         QCOMPARE(line->read(3).size(), 3);
-        QElapsedTimer pause;
-        pause.start();
         QCOMPARE(line->read(11).size(), 11);
-        QVERIFY2(pause.elapsed() >= 140, qPrintable(QString::number(pause.elapsed())));
+        QVERIFY2(sinceRequest.elapsed() >= 150,
+                 qPrintable(QString::number(sinceRequest.elapsed())));
     }
 
     void hangUpAfterSomeBytes() {

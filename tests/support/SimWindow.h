@@ -3,12 +3,11 @@
 // simulator on a pseudo-terminal. Every message box is answered at once and
 // recorded (ShownWindow), and every delivery of received bytes is kept after
 // the window has handled it.
-#include "ShownWindow.h"
+#include "support/ShownWindow.h"
 
 #include "app/fields/TFixedList.h"
 #include "app/fields/TLowBatteryBox.h"
 #include "app/fields/TNumberField.h"
-#include "common/CommonFunctions.h"
 #include "support/ControllerSim.h"
 
 #include <QMap>
@@ -19,10 +18,7 @@ constexpr int FailureBoundMs = 30000;
 class SimWindow {
 public:
     explicit SimWindow(const QStringList &simArguments) : sim(simArguments) {}
-    ~SimWindow() {
-        w.reset();
-        SetCommandLinePorts({});
-    }
+    ~SimWindow() { w.reset(); }
 
     // Starts the simulator and shows the window with port (by default the
     // simulator's terminal) at the top of its port list.
@@ -31,8 +27,9 @@ public:
             error = sim.errorString();
             return false;
         }
-        SetCommandLinePorts({port.isEmpty() ? sim.portPath() : port});
-        w = std::make_unique<ShownWindow>();
+        w = std::make_unique<ShownWindow>([&](TestHooks &hooks) {
+            hooks.setCommandLinePorts({port.isEmpty() ? sim.portPath() : port});
+        });
         form = w->form.get();
         QObject::connect(form->CommPort, &TComm::OnReceiveData, form,
                          [this](QObject *, const char *bytes, quint16 length) {

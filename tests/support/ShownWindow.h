@@ -1,9 +1,10 @@
 #pragma once
-// The real window, shown offscreen, with every message box answered at once and
-// recorded together with the page and the focus at the moment it opened.
+// The real window, shown offscreen on TestHooks: every message box is answered
+// at once and recorded together with the page and the focus at the moment it
+// opened.
 #include "app/Main.h"
-#include "platform/MessageBoxes.h"
 #include "platform/TComm.h"
+#include "support/TestHooks.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -15,27 +16,29 @@ struct ShownMessage {
     QString caption;
     QString text;
     MsgIcon icon;
-    int page;       // of pctrlProfile while the box was open
+    int page;       // of pctrlProfile while the box was open; -1 before the window is there
     QWidget *focus; // while the box was open
 };
 
 class ShownWindow {
 public:
-    ShownWindow() : form(std::make_unique<TMainForm>()) {
-        SetMessageHandler([this](const MessageRequest &r) {
-            messages.append({r.caption, r.text, r.icon, form->pctrlProfile->currentIndex(),
+    // before sets up the hooks (the port lists, say) before the window is made.
+    explicit ShownWindow(const std::function<void(TestHooks &)> &before = {}) {
+        hooks.onMessage = [this](const MessageRequest &r) {
+            messages.append({r.caption, r.text, r.icon,
+                             form ? form->pctrlProfile->currentIndex() : -1,
                              QApplication::focusWidget()});
             if (onMessage)
                 onMessage(r);
-            return MsgResult::Ok;
-        });
+        };
+        if (before)
+            before(hooks);
+        form = std::make_unique<TMainForm>();
         form->show();
         active = QTest::qWaitForWindowActive(form.get());
     }
-    ~ShownWindow() {
-        form.reset();
-        SetMessageHandler({});
-    }
+    // The window goes first: it may still open a box while it closes.
+    ~ShownWindow() { form.reset(); }
 
     QStringList texts() const {
         QStringList t;
@@ -50,8 +53,10 @@ public:
                                            quint16(bytes.size()));
     }
 
+    TestHooks hooks; // first in, last out: the window never outlives them
     std::unique_ptr<TMainForm> form;
     QList<ShownMessage> messages;
+    // Runs as each box opens, once it is recorded (hooks.onMessage does the recording).
     std::function<void(const MessageRequest &)> onMessage;
     bool active = false;
 };

@@ -1,0 +1,94 @@
+#include "support/TestHooks.h"
+
+#include "common/CommonFunctions.h"
+#include "common/SystemSerialPorts.h"
+#include "platform/Shell.h"
+
+#include <QtGlobal>
+
+namespace {
+// The hooks are the tool's globals: two fixtures at once would take them from
+// each other, and one's records would stay silently empty.
+const TestHooks *live = nullptr;
+
+MsgResult Affirmative(MsgButtons buttons) {
+    switch (buttons) {
+    case MsgButtons::YesNo:
+        return MsgResult::Yes;
+    case MsgButtons::Close:
+        return MsgResult::Close;
+    case MsgButtons::Ok:
+        break;
+    }
+    return MsgResult::Ok;
+}
+} // namespace
+
+// Every hook the tool offers tests, here and nowhere else.
+std::span<const TestHooks::Hook> TestHooks::hooks() {
+    static const Hook table[] = {
+        {[](TestHooks &h) {
+             SetMessageHandler([&h](const MessageRequest &r) { return h.message(r); });
+         },
+         [] { SetMessageHandler({}); }},
+        {[](TestHooks &h) {
+             SetFileDialogHandler([&h](const TFileDialog &d) { return h.dialog(d); });
+         },
+         [] { SetFileDialogHandler({}); }},
+        {[](TestHooks &h) { SetShellHandler([&h](const QString &target) { h.opened << target; }); },
+         [] { SetShellHandler({}); }},
+        {[](TestHooks &h) { SetSystemSerialPortSource([&h] { return h.systemPorts(); }); },
+         [] { SetSystemSerialPortSource({}); }},
+        {[](TestHooks &) { SetCommandLinePorts({}); }, [] { SetCommandLinePorts({}); }},
+    };
+    return table;
+}
+
+TestHooks::TestHooks() {
+    if (live)
+        qFatal("TestHooks: another one is still installed");
+    live = this;
+    for (const Hook &hook : hooks())
+        hook.install(*this);
+}
+
+TestHooks::~TestHooks() {
+    for (const Hook &hook : hooks())
+        hook.restore();
+    live = nullptr;
+}
+
+QStringList TestHooks::messageTexts() const {
+    QStringList texts;
+    for (const MessageRequest &m : messages)
+        texts << m.text;
+    return texts;
+}
+
+void TestHooks::setCommandLinePorts(const QStringList &ports) {
+    SetCommandLinePorts(ports);
+}
+
+void TestHooks::setSystemPorts(const QStringList &ports) {
+    systemPortSource_ = [ports] { return ports; };
+}
+
+void TestHooks::setSystemPortSource(std::function<QStringList()> source) {
+    systemPortSource_ = std::move(source);
+}
+
+MsgResult TestHooks::message(const MessageRequest &request) {
+    messages << request;
+    if (onMessage)
+        onMessage(request);
+    return answers.isEmpty() ? Affirmative(request.buttons) : answers.takeFirst();
+}
+
+std::optional<QString> TestHooks::dialog(const TFileDialog &dialog) {
+    dialogs << &dialog;
+    return answerDialog ? answerDialog(dialog) : std::nullopt;
+}
+
+QStringList TestHooks::systemPorts() const {
+    return systemPortSource_ ? systemPortSource_() : SystemSerialPorts();
+}

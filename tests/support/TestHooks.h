@@ -1,0 +1,72 @@
+#pragma once
+// TestHooks: while one lives, nothing a test runs reaches a person or the
+// desktop. Message boxes are recorded and answered, file dialogs are answered
+// by a function the test sets, documents and web addresses to open are
+// recorded, and the port lists are what the test says. Its destruction puts
+// every real service back.
+//
+//   TestHooks hooks;                               // one at a time
+//   hooks.setCommandLinePorts({sim.portPath()});   // before the window scans
+//   hooks.answers << MsgResult::No;                // the next question's answer
+//   ... show the window, press its buttons ...
+//   QCOMPARE(hooks.messages.size(), 1);
+//
+// The hooks themselves are installed and restored in one table in
+// TestHooks.cpp; the build fails when the tool declares one that the table
+// does not name.
+#include "platform/FileDialogs.h"
+#include "platform/MessageBoxes.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <span>
+
+class TestHooks {
+public:
+    TestHooks();
+    ~TestHooks();
+    TestHooks(const TestHooks &) = delete;
+    TestHooks &operator=(const TestHooks &) = delete;
+
+    // Every message box, in the order they opened.
+    QList<MessageRequest> messages;
+    // Answers for the next boxes, taken in order; when none is left a box is
+    // answered with its affirmative button (Ok, Yes or Close).
+    QList<MsgResult> answers;
+    // Runs as each box opens, after it is recorded.
+    std::function<void(const MessageRequest &)> onMessage;
+    QStringList messageTexts() const;
+
+    // Every file dialog, in the order they opened, and the answer to each:
+    // the confirmed full path, or nothing for Cancel (the default).
+    QList<const TFileDialog *> dialogs;
+    std::function<std::optional<QString>(const TFileDialog &)> answerDialog;
+
+    // Every document and web address the tool asked the desktop to open.
+    QStringList opened;
+
+    // The ports given with --port: none until set.
+    void setCommandLinePorts(const QStringList &ports);
+    // The system's port list: the real one until set. A source may throw, as
+    // the system's listing can.
+    void setSystemPorts(const QStringList &ports);
+    void setSystemPortSource(std::function<QStringList()> source);
+
+private:
+    // One hook of the tool: how it is taken over, and how the real service
+    // comes back.
+    struct Hook {
+        void (*install)(TestHooks &);
+        void (*restore)();
+    };
+    static std::span<const Hook> hooks();
+
+    MsgResult message(const MessageRequest &request);
+    std::optional<QString> dialog(const TFileDialog &dialog);
+    QStringList systemPorts() const;
+
+    std::function<QStringList()> systemPortSource_;
+};
