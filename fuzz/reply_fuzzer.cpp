@@ -3,11 +3,11 @@
 // timeouts and lost lines, fed to the conversation in every pending state.
 // Besides what the sanitizers catch, it checks that the tool never tells the
 // user something the bytes on the line do not show.
+#include "platform/Exceptions.h"
 #include "protocol/Communication.h"
 #include "protocol/Frames.h"
 #include "protocol/ParameterBlocks.h"
 #include "protocol/WriteAcknowledgements.h"
-#include "platform/Exceptions.h"
 
 #include <QStringList>
 #include <cstdio>
@@ -47,7 +47,8 @@ public:
         QByteArray joined;
         for (qsizetype k = sinceRequest.size() - 1; k >= 0; --k) {
             joined.prepend(sinceRequest[k]);
-            if (joined.startsWith(start) && (exact ? joined.size() == length : joined.size() >= length))
+            if (joined.startsWith(start) &&
+                (exact ? joined.size() == length : joined.size() >= length))
                 return true;
         }
         return false;
@@ -95,10 +96,11 @@ public:
         shown << text;
         if (text.contains(QLatin1String("write successful"))) {
             // A write is reported stored only after its exact acknowledgement.
-            const std::uint8_t block = sent.isEmpty() ? 0 : (sent.last().size() > 1 ? std::uint8_t(sent.last()[1]) : 0);
-            const BlockSpec *spec = BlockOf(block);
-            if (!spec || sent.isEmpty() || std::uint8_t(sent.last()[0]) != reqWrite ||
-                !endsWithReply(QByteArray(1, char(block)) + char(spec->successIndex), 2, true))
+            const std::uint8_t block =
+                sent.isEmpty() ? 0 : (sent.last().size() > 1 ? std::uint8_t(sent.last()[1]) : 0);
+            const BlockFacts *facts = BlockOf(block);
+            if (!facts || sent.isEmpty() || std::uint8_t(sent.last()[0]) != reqWrite ||
+                !endsWithReply(QByteArray(1, char(block)) + char(facts->successIndex), 2, true))
                 fail("a write reported stored without its acknowledgement");
             if (text == QLatin1String("Flash write successful") && block != blkThrottle)
                 fail("Write Flash reported before its last block");

@@ -32,8 +32,8 @@ QString text(const char *latin1) {
 }
 
 QString blockName(std::uint8_t block) {
-    const BlockSpec *spec = BlockOf(block);
-    return spec ? text(spec->name) : QString();
+    const BlockFacts *facts = BlockOf(block);
+    return facts ? text(facts->name) : QString();
 }
 
 // Positions past the delivered bytes were never received: decoding them would

@@ -195,7 +195,7 @@ void decodeByte(Settings &s, const BlockByte &row, std::uint8_t b, const QString
 } // namespace
 
 // The success index follows the last field the controller can reject.
-const std::array<BlockSpec, 3> Blocks = {{
+const std::array<BlockFacts, 3> Blocks = {{
     {blkBasic, Page::Basic, "Basic", 24, "Basic flash read successful",
      "Basic flash write successful", BasicBlock},
     {blkPAS, Page::PedalAssist, "Pedal Assist", 11, "Pedal Assist flash read successful",
@@ -205,21 +205,21 @@ const std::array<BlockSpec, 3> Blocks = {{
      ThrottleBlock},
 }};
 
-const BlockSpec *BlockOf(std::uint8_t block) {
-    for (const BlockSpec &spec : Blocks)
-        if (spec.command == block)
-            return &spec;
+const BlockFacts *BlockOf(std::uint8_t block) {
+    for (const BlockFacts &facts : Blocks)
+        if (facts.command == block)
+            return &facts;
     return nullptr;
 }
 
 std::span<const BlockByte> BlockLayout(std::uint8_t block) {
-    const BlockSpec *spec = BlockOf(block);
-    return spec ? spec->bytes : std::span<const BlockByte>();
+    const BlockFacts *facts = BlockOf(block);
+    return facts ? facts->bytes : std::span<const BlockByte>();
 }
 
 int BlockPage(std::uint8_t block) {
-    const BlockSpec *spec = BlockOf(block);
-    return spec ? int(spec->page) : -1;
+    const BlockFacts *facts = BlockOf(block);
+    return facts ? int(facts->page) : -1;
 }
 
 FieldSet FieldsOfBlock(std::uint8_t block) {

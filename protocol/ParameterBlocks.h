@@ -32,7 +32,7 @@ struct BlockByte {
 };
 
 // What the tool knows of each block.
-struct BlockSpec {
+struct BlockFacts {
     std::uint8_t command;
     Page page;
     const char *name;        // "Pedal Assist"
@@ -42,9 +42,9 @@ struct BlockSpec {
     std::span<const BlockByte> bytes; // data byte k is row k
 };
 
-extern const std::array<BlockSpec, 3> Blocks;
-// The spec of a block command; nullptr for anything else.
-const BlockSpec *BlockOf(std::uint8_t block);
+extern const std::array<BlockFacts, 3> Blocks;
+// The facts of a block command; nullptr for anything else.
+const BlockFacts *BlockOf(std::uint8_t block);
 // The bytes of a block in block order; empty for no block.
 std::span<const BlockByte> BlockLayout(std::uint8_t block);
 // The page of a block: 0 Basic, 1 Pedal Assist, 2 Throttle Handle; -1 for no block.
