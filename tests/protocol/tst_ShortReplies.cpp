@@ -86,6 +86,13 @@ private slots:
 
         if (handled) {
             QVERIFY(fieldTexts(form) != before || !w->messages.isEmpty());
+            // With no port, Read Flash cannot send its next request: that ends
+            // it, so that the block commands are offered again.
+            if (pending == opReadAll && block == blkPAS) {
+                QCOMPARE(w->texts(), QStringList{QStringLiteral("Communication error!")});
+                QCOMPARE(form.next_op, int(opIdle));
+                QVERIFY(!form.pending.active());
+            }
             return;
         }
         QCOMPARE(w->messages.size(), 0);
