@@ -8,10 +8,9 @@
 #include "platform/Exceptions.h"
 
 namespace {
-std::optional<LoadedProfile> load(const QString &path, Report &report,
-                                  const ControllerIdentity &identity = {}) {
+std::optional<LoadedProfile> load(const QString &path, Report &report) {
     try {
-        LoadedProfile profile = LoadProfile(path, identity);
+        LoadedProfile profile = LoadProfile(path);
         for (const QString &warning : DefaultedKeyWarnings(path, profile))
             report.warn(warning);
         return profile;
@@ -45,7 +44,8 @@ ExitStatus RunDiff(const JobOptions &options, Report &report) {
     }
 
     const QString &path = options.files.first();
-    if (!load(path, report))
+    const std::optional<LoadedProfile> asFile = load(path, report);
+    if (!asFile)
         return ExitStatus::Usage;
     ConsoleLink link;
     link.onProgress = [&report](const QString &step) { report.progress(step); };
@@ -55,5 +55,7 @@ ExitStatus RunDiff(const JobOptions &options, Report &report) {
         return status;
     // The profile as a write would send it to this controller.
     const Settings profile = LoadProfile(path, link.identity()).settings;
+    for (const QString &warning : BoundWarnings(path, asFile->settings, profile))
+        report.warn(warning);
     return show(options.port, link.values(), path, profile, report);
 }

@@ -39,6 +39,15 @@ QStringList DefaultedKeyWarnings(const QString &path, const LoadedProfile &profi
     return warnings;
 }
 
+QStringList BoundWarnings(const QString &path, const Settings &asFile, const Settings &bound) {
+    QStringList warnings;
+    for (const FieldDifference &d : Differences(asFile, bound))
+        warnings << QStringLiteral(
+                        "%1: %2 holds %3, more than this controller takes; it is taken as %4")
+                        .arg(path, FieldTitle(d.field), d.before, d.after);
+    return warnings;
+}
+
 void SaveNewProfile(const QString &path, const Settings &settings) {
     if (!ProfileFileExists(path)) {
         SaveSettings(path, settings);

@@ -22,6 +22,10 @@ LoadedProfile LoadProfile(const QString &path, const ControllerIdentity &identit
 // One warning per key that took its default.
 QStringList DefaultedKeyWarnings(const QString &path, const LoadedProfile &profile);
 
+// One warning per value that the connected controller's bounds changed: the
+// profile as in the file (asFile), and as loaded for the controller (bound).
+QStringList BoundWarnings(const QString &path, const Settings &asFile, const Settings &bound);
+
 // Saves settings into path as the window's Save does into a new file: a file
 // already there is replaced in one step, and nothing of its old content stays.
 // Raises EError with the window's message when it cannot be saved.

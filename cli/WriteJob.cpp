@@ -98,10 +98,8 @@ ExitStatus RunWrite(const JobOptions &options, Report &report) {
     // Loaded again as the window loads once connected: the controller's maximum
     // current bounds the current limit.
     const Settings values = LoadProfile(path, link.identity()).settings;
-    for (const FieldDifference &d : Differences(asFile.settings, values))
-        report.warn(QStringLiteral("%1: %2 holds %3, more than this controller takes; %4 is "
-                                   "written")
-                        .arg(path, FieldTitle(d.field), d.before, d.after));
+    for (const QString &warning : BoundWarnings(path, asFile.settings, values))
+        report.warn(warning);
     data.insert(QStringLiteral("fields"), FieldsJson(values));
 
     if (options.dryRun)
