@@ -24,7 +24,8 @@ ConsoleLink::ConsoleLink(QObject *parent) : QObject(parent) {
     });
     connect(&replyTimer_, &QTimer::timeout, this, [this] {
         guarded([this] {
-            lineFailed_ = true;
+            if (pending.active() && pending.kind() != ReplyKind::Identity)
+                lineFailed_ = true;
             HandleReplyTimeout(*this);
         });
     });
