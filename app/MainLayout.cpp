@@ -1,6 +1,5 @@
 // TMainForm: creation of the window with every control in its start state.
 #include "app/Accessibility.h"
-#include "app/ApplicationTitle.h"
 #include "app/GeneralErrorBox.h"
 #include "app/Main.h"
 #include "app/PageFields.h"
@@ -10,6 +9,8 @@
 #include "app/fields/TFixedList.h"
 #include "app/fields/TLowBatteryBox.h"
 #include "app/fields/TNumberField.h"
+#include "common/ApplicationTitle.h"
+#include "common/Backups.h"
 #include "platform/FileDialogs.h"
 #include "platform/Pictures.h"
 #include "platform/TComm.h"
@@ -70,6 +71,7 @@ QPushButton *button(QWidget *parent, const char *name, const QString &caption, i
 
 TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("MainForm"));
+    backupFolder = DefaultBackupFolder();
     setWindowTitle(ApplicationTitle());
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |

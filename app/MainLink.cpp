@@ -123,8 +123,7 @@ void TMainForm::setNextOp(int op) {
 }
 
 void TMainForm::refreshCommandStates() {
-    const bool running = next_op == opReadPage || next_op == opWritePage || next_op == opReadAll ||
-                         next_op == opWriteAll;
+    const bool running = BlockOperationRunning(next_op);
     for (QPushButton *b : blockButtons())
         b->setEnabled(connected_ && !running);
     mnLoad->setEnabled(!running);

@@ -1,6 +1,6 @@
 #include "app/ProgramStart.h"
 
-#include "app/ApplicationTitle.h"
+#include "common/ApplicationTitle.h"
 #include "app/Main.h"
 #include "app/ProgramIcon.h"
 #include "app/TApplication.h"

@@ -9,6 +9,9 @@
 namespace {
 // The command line is read before the windowing system is touched, so that
 // --help and --version also answer where there is no display.
+// The folder named by --backup-dir, if any.
+QString backupFolderOption;
+
 void readCommandLine(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationVersion(QStringLiteral(QUORVEL_VERSION));
@@ -23,8 +26,15 @@ void readCommandLine(int argc, char *argv[]) {
                        "with an unusual name or a simulated controller."),
         QStringLiteral("DEVICE"));
     parser.addOption(port);
+    const QCommandLineOption backupDir(
+        QStringLiteral("backup-dir"),
+        QStringLiteral("Keeps the backups taken before writing in DIR instead of the user's "
+                       "data folder."),
+        QStringLiteral("DIR"));
+    parser.addOption(backupDir);
     parser.process(app);
     SetCommandLinePorts(parser.values(port));
+    backupFolderOption = parser.value(backupDir);
 }
 } // namespace
 
@@ -33,5 +43,7 @@ int main(int argc, char *argv[]) {
 
     TApplication app(argc, argv);
     const std::unique_ptr<TMainForm> MainForm = StartProgram(app);
+    if (!backupFolderOption.isEmpty())
+        MainForm->backupFolder = backupFolderOption;
     return app.exec();
 }

@@ -19,21 +19,33 @@ FieldSet LoadSettings(const QString &path, Settings &settings) {
     return defaulted;
 }
 
-void SaveSettings(const QString &path, const Settings &settings) {
-    // A box text that is no number stops the save before the file is touched.
+namespace {
+// The 42 keys of settings into ini. A box text that is no number raises before
+// any key is written.
+void writeKeys(TIniFile &ini, const Settings &settings) {
     const std::optional<qint32> lowBattery = TryStrToInt(settings.lowBattery());
     if (!lowBattery)
         throw EConvertError(QStringLiteral("The profile was not saved: \"%1\" holds \"%2\", which "
                                            "is not a whole number")
                                 .arg(LabelName(FieldId::BasLowBat), settings.lowBattery()));
-
-    // The keys are written into the file's content in memory and the file is
-    // replaced in one step, so that a failure cannot leave half a profile.
-    TIniFile ini(path);
     for (FieldId field : ProfileKeys) {
         const FieldInfo &f = Info(field);
         WriteProfileNumber(ini, field,
                            f.kind == FieldKind::LowBattery ? *lowBattery : settings.number(field));
     }
+}
+} // namespace
+
+void SaveSettings(const QString &path, const Settings &settings) {
+    // The keys are written into the file's content in memory and the file is
+    // replaced in one step, so that a failure cannot leave half a profile.
+    TIniFile ini(path);
+    writeKeys(ini, settings);
     ini.UpdateFile();
+}
+
+QByteArray NewProfileContent(const Settings &settings, const QString &comment) {
+    TIniFile ini(QString(), "; " + comment.toUtf8() + "\r\n");
+    writeKeys(ini, settings);
+    return ini.Content();
 }

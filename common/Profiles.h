@@ -14,3 +14,8 @@ FieldSet LoadSettings(const QString &path, Settings &settings);
 // (the file is not touched) and EIniFileError when the file cannot be written
 // (the old file stays as it was, no new file is created).
 void SaveSettings(const QString &path, const Settings &settings);
+
+// The content of a new profile file holding settings, opened by a comment line
+// ("; " and comment, which holds no line break). Raises EConvertError as
+// SaveSettings does.
+QByteArray NewProfileContent(const Settings &settings, const QString &comment);

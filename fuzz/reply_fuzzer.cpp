@@ -53,6 +53,18 @@ public:
         }
         return false;
     }
+    // Whether the last deliveries, joined from some delivery on, are a read
+    // reply of block that carries data.
+    bool endsWithReadBack(std::uint8_t block, const QByteArray &data) const {
+        QByteArray joined;
+        for (qsizetype k = sinceRequest.size() - 1; k >= 0; --k) {
+            joined.prepend(sinceRequest[k]);
+            if (joined.size() >= 2 + data.size() && std::uint8_t(joined[0]) == block &&
+                joined.mid(2, data.size()) == data)
+                return true;
+        }
+        return false;
+    }
     // Acknowledgements with the success index seen since the operation began.
     int successAcks = 0;
 
@@ -64,6 +76,10 @@ public:
             fail("a request was sent while another awaited its reply");
         if (!open)
             return false;
+        // The fuzzer gives backups no folder: with backups on, none is saved,
+        // and so no write may go out.
+        if (backupBeforeWriting && std::uint8_t(frame[0]) == reqWrite)
+            fail("a write went out without a backup");
         sent << frame;
         sinceRequest.clear();
         return true;
@@ -99,9 +115,19 @@ public:
             const std::uint8_t block =
                 sent.isEmpty() ? 0 : (sent.last().size() > 1 ? std::uint8_t(sent.last()[1]) : 0);
             const BlockFacts *facts = BlockOf(block);
-            if (!facts || sent.isEmpty() || std::uint8_t(sent.last()[0]) != reqWrite ||
-                !endsWithReply(QByteArray(1, char(block)) + char(facts->successIndex), 2, true))
+            if (readBackAfterWriting) {
+                // Told only after the read-back showed the bytes written.
+                const qsizetype n = sent.size();
+                if (!facts || n < 2 || sent.last() != BuildReadRequest(block) ||
+                    std::uint8_t(sent[n - 2][0]) != reqWrite ||
+                    std::uint8_t(sent[n - 2][1]) != block ||
+                    !endsWithReadBack(block, sent[n - 2].mid(3, BlockLength(block))))
+                    fail("a write reported stored without a read-back that agrees");
+            } else if (!facts || sent.isEmpty() || std::uint8_t(sent.last()[0]) != reqWrite ||
+                       !endsWithReply(QByteArray(1, char(block)) + char(facts->successIndex), 2,
+                                      true)) {
                 fail("a write reported stored without its acknowledgement");
+            }
             if (text == QLatin1String("Flash write successful") && block != blkThrottle)
                 fail("Write Flash reported before its last block");
         }
@@ -117,6 +143,9 @@ char firstByte(std::uint8_t raw) {
 
 void start(FakeHost &host, std::uint8_t how) {
     const std::uint8_t blocks[] = {blkBasic, blkPAS, blkThrottle};
+    // Backups (which find no folder here) and read-back, each on or off.
+    host.readBackAfterWriting = (how / 18) & 1;
+    host.backupBeforeWriting = (how / 36) & 1;
     switch (how % 6) {
     case 0:
         host.setNextOp(opConnect);

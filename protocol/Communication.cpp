@@ -1,5 +1,6 @@
 #include "protocol/Communication.h"
 
+#include "common/Backups.h"
 #include "platform/BlockingWait.h"
 #include "platform/Exceptions.h"
 #include "protocol/ControllerInfo.h"
@@ -7,6 +8,7 @@
 #include "protocol/ParameterBlocks.h"
 #include "protocol/WriteAcknowledgements.h"
 
+#include <QDateTime>
 #include <QStringList>
 #include <array>
 
@@ -42,7 +44,19 @@ bool holdsReadReply(const TRxBuffer &reply, std::uint8_t block) {
     return reply.delivered() >= 2 + BlockLength(block);
 }
 
+QByteArray dataOf(const TRxBuffer &reply, std::uint8_t block) {
+    return QByteArray(reinterpret_cast<const char *>(reply.data()) + 2, BlockLength(block));
+}
+
+void takeHeld(LinkHost &host, std::uint8_t block, const QByteArray &data) {
+    host.held.take(block, data);
+    host.heldChanged();
+}
+
 void takeBlock(LinkHost &host, std::uint8_t block, const TRxBuffer &buf) {
+    // What the controller holds is known before the pages show it, so that the
+    // pages' values never count as changed against an older read.
+    takeHeld(host, block, dataOf(buf, block));
     Settings settings = host.pageValues();
     const FieldSet fields = DecodeBlock(settings, block, buf);
     host.takeBlock(block, settings, fields);
@@ -70,15 +84,70 @@ void prepareWrites(LinkHost &host, std::span<const std::uint8_t> blocks) {
     host.prepared = prepared;
 }
 
-void begin(LinkHost &host, int op) {
+void begin(LinkHost &host, int op, std::uint8_t target, int steps) {
     host.pending.clear();
     host.blocksDone = 0;
+    host.target = target;
+    host.step = LinkStep::Request;
+    host.stepsDone = 0;
+    host.stepsPlanned = steps;
     host.setNextOp(op);
+}
+
+QString operationName(const LinkHost &host) {
+    switch (host.nextOp()) {
+    case opReadPage:
+        return QStringLiteral("%1 read").arg(blockName(host.target));
+    case opWritePage:
+        return QStringLiteral("%1 write").arg(blockName(host.target));
+    case opReadAll:
+        return QStringLiteral("Read Flash");
+    case opWriteAll:
+        return QStringLiteral("Write Flash");
+    case opFetch:
+        return QStringLiteral("Reading the controller");
+    default:
+        return QString();
+    }
+}
+
+QString actionText(LinkStep step, std::uint8_t block, bool write) {
+    const QString name = blockName(block);
+    switch (step) {
+    case LinkStep::Backup:
+        return QStringLiteral("backing up %1").arg(name);
+    case LinkStep::ReadBack:
+        return QStringLiteral("reading back %1").arg(name);
+    case LinkStep::Request:
+    case LinkStep::Fetch:
+        break;
+    }
+    return write ? QStringLiteral("writing %1").arg(name) : QStringLiteral("reading %1").arg(name);
+}
+
+// The blocks a backup still has to read: none when it is off or done.
+int backupReads(const LinkHost &host) {
+    if (!host.backupBeforeWriting || host.backedUp)
+        return 0;
+    int n = 0;
+    for (std::uint8_t block : Chain)
+        n += host.held.knows(block) ? 0 : 1;
+    return n;
+}
+
+int unknownBlocks(const LinkHost &host) {
+    int n = 0;
+    for (std::uint8_t block : Chain)
+        n += host.held.knows(block) ? 0 : 1;
+    return n;
 }
 
 bool send(LinkHost &host, const QByteArray &frame, std::uint8_t block, ReplyKind kind) {
     if (!host.sendFrame(frame))
         return false;
+    host.showProgress({operationName(host),
+                       actionText(host.step, block, kind == ReplyKind::Acknowledgement),
+                       ++host.stepsDone, std::max(host.stepsPlanned, host.stepsDone)});
     host.pending.expect(block, kind);
     host.startReplyTimer(PendingReply::TimeoutMs(int(frame.size()), host.pending.length()));
     return true;
@@ -127,30 +196,89 @@ QString ChainProgress(int blocksDone, const char *verb) {
         .arg(list(done), were(done), text(verb), list(rest), were(rest));
 }
 
+namespace {
+// The next request of a write: the backup's reads while the controller's
+// values are not all known, the backup itself, then the next block to write.
+void continueWrite(LinkHost &host) {
+    if (host.backupBeforeWriting && !host.backedUp) {
+        for (std::uint8_t block : Chain) {
+            if (!host.held.knows(block)) {
+                host.step = LinkStep::Backup;
+                SendReadRequest(host, block);
+                return;
+            }
+        }
+        const BackupResult saved =
+            SaveBackup(host.backupFolder, host.held.values(), QDateTime::currentDateTime());
+        if (!saved.error.isEmpty()) {
+            EndOperation(host);
+            host.showError(saved.error + QStringLiteral(" Nothing was written."));
+            return;
+        }
+        host.backedUp = true;
+        host.lastBackup = saved.path;
+    }
+    host.step = LinkStep::Request;
+    SendWriteRequest(host, host.nextOp() == opWritePage
+                               ? host.target
+                               : Chain[std::size_t(std::min(host.blocksDone, 2))]);
+}
+
+// The next read of a fetch, or its end once every block is known.
+void continueFetch(LinkHost &host) {
+    for (std::uint8_t block : Chain) {
+        if (!host.held.knows(block)) {
+            host.step = LinkStep::Fetch;
+            SendReadRequest(host, block);
+            return;
+        }
+    }
+    EndOperation(host);
+    host.fetchDone();
+}
+
+int writeSteps(const LinkHost &host, int blocks) {
+    return backupReads(host) + blocks * (host.readBackAfterWriting ? 2 : 1);
+}
+} // namespace
+
 void StartReadPage(LinkHost &host, std::uint8_t block) {
-    begin(host, opReadPage);
+    begin(host, opReadPage, block, 1);
     SendReadRequest(host, block);
 }
 
 void StartWritePage(LinkHost &host, std::uint8_t block) {
     prepareWrites(host, std::array<std::uint8_t, 1>{block});
-    begin(host, opWritePage);
-    SendWriteRequest(host, block);
+    begin(host, opWritePage, block, writeSteps(host, 1));
+    continueWrite(host);
 }
 
 void StartReadAll(LinkHost &host) {
-    begin(host, opReadAll);
+    begin(host, opReadAll, 0, int(Chain.size()));
     SendReadRequest(host, Chain.front());
 }
 
 void StartWriteAll(LinkHost &host) {
     prepareWrites(host, Chain);
-    begin(host, opWriteAll);
-    SendWriteRequest(host, Chain.front());
+    begin(host, opWriteAll, 0, writeSteps(host, int(Chain.size())));
+    continueWrite(host);
+}
+
+void StartFetch(LinkHost &host) {
+    begin(host, opFetch, 0, unknownBlocks(host));
+    continueFetch(host);
+}
+
+void ForgetController(LinkHost &host, const ControllerIdentity &identity) {
+    host.held.reset(identity);
+    host.backedUp = false;
+    host.lastBackup.clear();
+    host.heldChanged();
 }
 
 void EndOperation(LinkHost &host) {
     host.pending.clear();
+    host.step = LinkStep::Request;
     host.stopReplyTimer();
     host.blocksDone = 0;
     host.setNextOp(opIdle);
@@ -197,18 +325,82 @@ void HandleInfoReply(LinkHost &host, const TRxBuffer &buf) {
     if (buf.delivered() < InfoReplyLength)
         return;
     host.stopConnectTimer();
-    host.takeIdentity(DecodeIdentity(buf));
+    const ControllerIdentity identity = DecodeIdentity(buf);
+    // A new connection: nothing is known of what this controller holds.
+    ForgetController(host, identity);
+    host.takeIdentity(identity);
     host.linkReady();
     host.setNextOp(opIdle);
     RestartPort(host);
 }
 
 namespace {
-// A block read: taken into the pages, then the next block of Read Flash, or the
-// message that ends a single read.
+// The names of the blocks after block in the chain: "Pedal Assist and Throttle Handle".
+QString blocksAfter(std::uint8_t block) {
+    QStringList names;
+    for (int i = chainIndex(block) + 1; i < int(Chain.size()); ++i)
+        names << blockName(Chain[std::size_t(i)]);
+    return names.join(QStringLiteral(" and "));
+}
+
+// A write is confirmed (read back, or acknowledged when nothing is read back):
+// the next block of Write Flash, or the message that ends the write.
+void writeConfirmed(LinkHost &host, std::uint8_t block) {
+    if (host.nextOp() == opWriteAll && block != Chain.back()) {
+        continueWrite(host);
+        return;
+    }
+    host.showSuccess(host.nextOp() == opWritePage ? text(BlockOf(block)->writeSuccess)
+                                                  : QStringLiteral("Flash write successful"));
+    EndOperation(host);
+}
+
+// The read-back of a written block: what the controller holds now, compared
+// byte for byte with what it acknowledged.
+void checkReadBack(LinkHost &host, std::uint8_t block, const QByteArray &held) {
+    takeHeld(host, block, held);
+    RestartPort(host);
+    const QByteArray sent = host.prepared[std::size_t(chainIndex(block))];
+    if (held == sent) {
+        writeConfirmed(host, block);
+        return;
+    }
+    const QList<Mismatch> mismatches =
+        ReadBackMismatches(block, sent, held, host.held.values().identity);
+    QString message = ReadBackReport(block, mismatches);
+    if (host.nextOp() == opWriteAll && block != Chain.back())
+        message += QStringLiteral(" Write Flash stopped: %1 %2 not written.")
+                       .arg(blocksAfter(block), chainIndex(block) == 1 ? QStringLiteral("was")
+                                                                       : QStringLiteral("were"));
+    EndOperation(host);
+    host.showError(message);
+    if (!mismatches.isEmpty())
+        host.showField(mismatches.first().field);
+}
+
+// A block read: into the held values only for a backup or a fetch, compared
+// for a read-back, else taken into the pages, then the next block of Read
+// Flash, or the message that ends a single read.
 void handleRead(LinkHost &host, std::uint8_t block, const TRxBuffer &buf) {
     if (!holdsReadReply(buf, block))
         return;
+    switch (host.step) {
+    case LinkStep::Backup:
+        takeHeld(host, block, dataOf(buf, block));
+        RestartPort(host);
+        continueWrite(host);
+        return;
+    case LinkStep::Fetch:
+        takeHeld(host, block, dataOf(buf, block));
+        RestartPort(host);
+        continueFetch(host);
+        return;
+    case LinkStep::ReadBack:
+        checkReadBack(host, block, dataOf(buf, block));
+        return;
+    case LinkStep::Request:
+        break;
+    }
     takeBlock(host, block, buf);
     RestartPort(host);
     const bool last = block == Chain.back();
@@ -232,14 +424,14 @@ void handleWriteAck(LinkHost &host, std::uint8_t block, const TRxBuffer &buf) {
     if (!acknowledged(host, block, buf[1]))
         return;
     RestartPort(host);
-    const bool last = block == Chain.back();
-    if (host.nextOp() == opWriteAll && !last) {
-        SendWriteRequest(host, Chain[std::size_t(chainIndex(block) + 1)]);
+    if (host.readBackAfterWriting) {
+        host.step = LinkStep::ReadBack;
+        SendReadRequest(host, block);
         return;
     }
-    host.showSuccess(host.nextOp() == opWritePage ? text(BlockOf(block)->writeSuccess)
-                                                  : QStringLiteral("Flash write successful"));
-    EndOperation(host);
+    // Unread, the block counts as holding what the controller acknowledged.
+    takeHeld(host, block, host.prepared[std::size_t(chainIndex(block))]);
+    writeConfirmed(host, block);
 }
 } // namespace
 
@@ -308,12 +500,30 @@ void HandleReplyTimeout(LinkHost &host) {
     const bool reading = host.pending.kind() == ReplyKind::Read;
     const int op = host.nextOp();
     const int done = host.blocksDone;
-    QString message =
-        QStringLiteral("The controller did not answer the %1 %2. Check the cable "
-                       "and the controller's power, then try again.")
-            .arg(blockName(block), reading ? QStringLiteral("read") : QStringLiteral("write"));
+    const QString check =
+        QStringLiteral("Check the cable and the controller's power, then try again.");
+    QString message;
+    switch (host.step) {
+    case LinkStep::Backup:
+        message = QStringLiteral("The controller did not answer the %1 read for the backup. %2 "
+                                 "Nothing was written.")
+                      .arg(blockName(block), check);
+        break;
+    case LinkStep::ReadBack:
+        message = QStringLiteral("The controller acknowledged the %1 write but did not answer its "
+                                 "read-back. %2")
+                      .arg(blockName(block), check);
+        break;
+    case LinkStep::Request:
+    case LinkStep::Fetch:
+        message = QStringLiteral("The controller did not answer the %1 %2. %3")
+                      .arg(blockName(block),
+                           reading ? QStringLiteral("read") : QStringLiteral("write"), check);
+        break;
+    }
+    // Write Flash counts the blocks acknowledged, Read Flash the blocks read.
     if ((op == opReadAll || op == opWriteAll) && done > 0)
-        message += u' ' + ChainProgress(done, reading ? "read" : "written") + u'.';
+        message += u' ' + ChainProgress(done, op == opReadAll ? "read" : "written") + u'.';
     EndOperation(host);
     host.showError(message);
     // A reply that comes late is dropped with the bytes of the old port.
@@ -341,9 +551,18 @@ void HandleLinkLost(LinkHost &host) {
                       .arg(blockName(block));
         break;
     case opWritePage:
-        message = QStringLiteral("The connection was lost during the %1 write: the controller "
-                                 "did not confirm it.")
-                      .arg(blockName(block));
+        if (host.step == LinkStep::Backup)
+            message = QStringLiteral("The connection was lost during the %1 write: nothing was "
+                                     "written.")
+                          .arg(blockName(host.target));
+        else if (host.step == LinkStep::ReadBack)
+            message = QStringLiteral("The connection was lost during the %1 write: the controller "
+                                     "acknowledged it, but it was not read back.")
+                          .arg(blockName(block));
+        else
+            message = QStringLiteral("The connection was lost during the %1 write: the controller "
+                                     "did not confirm it.")
+                          .arg(blockName(block));
         break;
     default:
         message = QStringLiteral("The connection to the controller was lost. Check the cable "
@@ -353,6 +572,7 @@ void HandleLinkLost(LinkHost &host) {
     host.stopConnectTimer();
     EndOperation(host);
     host.closePort();
+    ForgetController(host, ControllerIdentity());
     host.linkLost();
     host.showError(message);
 }

@@ -15,13 +15,21 @@ class TRxBuffer;
 
 // The operations the window's buttons start. A write checks every block it will
 // send before the first byte goes out; a refusal shows the field and raises
-// EError, and nothing is sent.
+// EError, and nothing is sent. Before the first write of a connection, what the
+// controller holds is backed up (see LinkHost); after each acknowledged write the
+// block is read back, and a success is told only when it holds what was sent.
 void StartReadPage(LinkHost &host, std::uint8_t block);
 void StartWritePage(LinkHost &host, std::uint8_t block);
 void StartReadAll(LinkHost &host);
 void StartWriteAll(LinkHost &host);
+// Reads the blocks whose held values are not known yet, into the held values
+// only; fetchDone() follows once all are known.
+void StartFetch(LinkHost &host);
 // Ends the running operation without a word (Disconnect).
 void EndOperation(LinkHost &host);
+// Nothing is known any more of what the controller holds, and no backup is
+// made yet: a new connection, or none.
+void ForgetController(LinkHost &host, const ControllerIdentity &identity);
 
 void SendConnectRequest(LinkHost &host);
 void RestartPort(LinkHost &host);

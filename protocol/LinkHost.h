@@ -3,6 +3,7 @@
 // (the window, or a program without one): the serial link, the timers, the
 // settings on show, and the places where results and failures go. The routines
 // of Communication keep the state of the conversation here as well.
+#include "protocol/HeldValues.h"
 #include "protocol/PendingReply.h"
 #include "settings/Settings.h"
 
@@ -21,6 +22,35 @@ enum TNextOp : int {
     opReadAll = 3,
     opWriteAll = 4,
     opConnect = 5,
+    // Reads the blocks the controller's values are not known of, into the held
+    // values only (for a comparison).
+    opFetch = 6,
+};
+
+// True while an operation awaits the controller: no other may start.
+constexpr bool BlockOperationRunning(int op) {
+    return op == opReadPage || op == opWritePage || op == opReadAll || op == opWriteAll ||
+           op == opFetch;
+}
+
+// What the request in flight is for.
+enum class LinkStep {
+    Request,  // the read or write the operation is named for
+    Backup,   // a read of what the controller holds, before the first write
+    ReadBack, // the read of a block just written, to compare with what was sent
+    Fetch,    // a read into the held values only
+};
+
+// How far the running operation is, for a progress display.
+struct LinkProgress {
+    QString operation; // "Write Flash"
+    QString action;    // "reading back Pedal Assist"
+    int step = 0;      // this request, counted from 1
+    int steps = 0;     // the requests the operation plans
+    // "Write Flash: reading back Pedal Assist (5 of 6)".
+    QString text() const {
+        return QStringLiteral("%1: %2 (%3 of %4)").arg(operation, action).arg(step).arg(steps);
+    }
 };
 
 class LinkHost {
@@ -68,6 +98,27 @@ public:
     virtual void showSuccess(const QString &text) = 0;
     // A field the controller rejected ("Error"), then its page and the focus.
     virtual void showRejection(const RejectionReport &report) = 0;
+    // A request of the running operation went out (the operation ends with
+    // setNextOp(opIdle)).
+    virtual void showProgress(const LinkProgress &) {}
+
+    // --- what the controller holds ---
+    // held changed: a block was read, written or read back, or the connection
+    // began or ended.
+    virtual void heldChanged() {}
+    // A fetch ended with every block known.
+    virtual void fetchDone() {}
+
+    // --- writes a technician can trust ---
+    // Before the first write of a connection, what the controller holds is saved
+    // as a profile in backupFolder; a backup that cannot be saved stops the write.
+    bool backupBeforeWriting = true;
+    // After every acknowledged write the block is read back and compared byte
+    // for byte with what was sent.
+    bool readBackAfterWriting = true;
+    QString backupFolder;
+    // The backup of this connection, once it is saved.
+    QString lastBackup;
 
     // --- the conversation's state, kept by Communication ---
     PendingReply pending;
@@ -77,4 +128,12 @@ public:
     // The data bytes each block of the running write sends, as they were
     // checked before the first byte went out (Basic, Pedal Assist, Throttle Handle).
     std::array<QByteArray, 3> prepared;
+    // What the controller holds, as far as this connection has seen it.
+    HeldValues held;
+    bool backedUp = false;
+    LinkStep step = LinkStep::Request;
+    // The block of a single read or write.
+    std::uint8_t target = 0;
+    int stepsDone = 0;
+    int stepsPlanned = 0;
 };

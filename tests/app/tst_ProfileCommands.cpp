@@ -1,6 +1,6 @@
 // Save, Save As and Load of the File menu and the start-up load, on the real
 // window with real files. The dialogs and boxes are answered by the test.
-#include "app/ApplicationTitle.h"
+#include "common/ApplicationTitle.h"
 #include "app/Main.h"
 #include "app/fields/TFixedList.h"
 #include "app/fields/TNumberField.h"

@@ -132,6 +132,10 @@ class LinkBlocksTest : public QObject {
                        const QString &port = {}) {
         link = std::make_unique<SimWindow>(simArguments);
         QVERIFY2(link->start(port), qPrintable(link->error));
+        // These cases hold the link to the bare requests: with backups and
+        // read-back off, a write is its frame and its acknowledgement alone.
+        link->form->backupBeforeWriting = false;
+        link->form->readBackAfterWriting = false;
         QVERIFY2(link->connectLink(), qPrintable(link->error));
         link->sim.clearFrames();
     }

@@ -4,6 +4,7 @@
 #include "common/SystemSerialPorts.h"
 #include "platform/Shell.h"
 
+#include <QStandardPaths>
 #include <QtGlobal>
 
 namespace {
@@ -48,6 +49,8 @@ TestHooks::TestHooks() {
     if (live)
         qFatal("TestHooks: another one is still installed");
     live = this;
+    // Backups and settings go to a test folder, never the user's.
+    QStandardPaths::setTestModeEnabled(true);
     for (const Hook &hook : hooks())
         hook.install(*this);
 }

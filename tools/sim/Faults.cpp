@@ -19,6 +19,7 @@ const QList<KindName> &Kinds() {
         {FaultKind::Burst, "burst", {{QStringLiteral("size"), 1500}}},
         {FaultKind::XonXoff, "xonxoff", {}},
         {FaultKind::HangUp, "hangup", {{QStringLiteral("after"), 0}}},
+        {FaultKind::KeepOld, "keepold", {{QStringLiteral("byte"), 0}}},
     };
     return kinds;
 }
@@ -107,6 +108,9 @@ QList<TxStep> Faults::shape(QByteArray reply, bool dataReply, bool paced, QStrin
     QList<int> used;
     for (int i = 0; i < armed_.size(); ++i) {
         Fault &f = armed_[i];
+        // It changes what a write stores, not how an answer goes out.
+        if (f.kind == FaultKind::KeepOld)
+            continue;
         if (f.skip > 0) {
             --f.skip;
             continue;
@@ -131,6 +135,8 @@ QList<TxStep> Faults::shape(QByteArray reply, bool dataReply, bool paced, QStrin
             break;
         case FaultKind::HangUp:
             slot = &hangUp;
+            break;
+        case FaultKind::KeepOld:
             break;
         }
         if (slot != nullptr && *slot == nullptr) {
@@ -196,6 +202,24 @@ QList<TxStep> Faults::shape(QByteArray reply, bool dataReply, bool paced, QStrin
             armed_.removeAt(used.at(k));
     }
     return steps;
+}
+
+std::optional<int> Faults::keptByte(QStringList &applied) {
+    for (int i = 0; i < armed_.size(); ++i) {
+        Fault &f = armed_[i];
+        if (f.kind != FaultKind::KeepOld)
+            continue;
+        if (f.skip > 0) {
+            --f.skip;
+            continue;
+        }
+        const int byte = f.param(QStringLiteral("byte"));
+        if (f.answers > 0 && --f.answers == 0)
+            armed_.removeAt(i);
+        applied << FaultName(FaultKind::KeepOld);
+        return byte;
+    }
+    return std::nullopt;
 }
 
 } // namespace sim

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <optional>
 
 namespace sim {
 
@@ -17,6 +18,7 @@ enum class FaultKind {
     Burst,    // the answer padded to more than a chunk, back to back
     XonXoff,  // 0x11 and 0x13 as data values of an identity or read reply
     HangUp,   // the line goes away after some bytes of the answer
+    KeepOld,  // a write is acknowledged as stored, but one data byte keeps its old value
 };
 
 struct Fault {
@@ -40,6 +42,9 @@ public:
     // carries block data (identity or read) is dataReply; its block command is
     // reply[0]. Armed faults that took part count one answer down.
     QList<TxStep> shape(QByteArray reply, bool dataReply, bool paced, QStringList &applied);
+    // For a write about to be stored: the data byte that keeps its old value,
+    // when a keepold fault is armed (it counts one write down).
+    std::optional<int> keptByte(QStringList &applied);
 
 private:
     QList<Fault> armed_;

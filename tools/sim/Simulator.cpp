@@ -164,8 +164,15 @@ void Simulator::handleWrite(const Frame &frame, qint64 receivedNs) {
                 .arg(QLatin1String(row->name)));
         reply.append(char(row->index));
     } else {
-        *state_.block(block) = data;
-        log(QStringLiteral("STORED %1 %2").arg(BlockName(block), Hex(data)));
+        QByteArray stored = data;
+        QStringList applied;
+        if (const std::optional<int> kept = faults_.keptByte(applied);
+            kept && *kept >= 0 && *kept < n) {
+            stored[*kept] = state_.block(block)->at(*kept);
+            log(QStringLiteral("FAULT ") + applied.join(QLatin1Char(' ')));
+        }
+        *state_.block(block) = stored;
+        log(QStringLiteral("STORED %1 %2").arg(BlockName(block), Hex(stored)));
         reply.append(char(SuccessIndex(block)));
     }
     answer(reply, false, receivedNs, int(frame.bytes.size()));

@@ -1,0 +1,225 @@
+// Writes a technician can trust, through the real window and serial link
+// against the controller simulator: the backup taken before the first write of
+// a connection, the read-back of every write, and a backup folder that cannot
+// take the backup.
+#include "support/SimWindow.h"
+
+#include "app/PageFields.h"
+#include "common/Profiles.h"
+#include "protocol/Frames.h"
+#include "protocol/HeldValues.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+// What the simulator holds before the test writes (valid for its 48 V, 25 A,
+// and each byte one that the pages send back as it is).
+const QByteArray Basic =
+    QByteArray::fromHex("28 16 05 0F 19 23 2D 37 41 4B 55 5F 0A 14 1E 28 32 3C 46 50 5A 63 38 4A");
+const QByteArray PAS = QByteArray::fromHex("03 05 19 0C 06 2A 2D 1E 05 28 4B");
+const QByteArray Throttle = QByteArray::fromHex("0E 2C 01 07 1E 28");
+
+QByteArray read(std::uint8_t block) {
+    return BuildReadRequest(block);
+}
+
+QByteArray write(std::uint8_t block, const QByteArray &data) {
+    return BuildWriteRequest(block, data);
+}
+
+QByteArray changed(QByteArray data, int k, int value) {
+    data[k] = char(value);
+    return data;
+}
+
+// What the pages send: the controller's blocks with a Pedal Assist start
+// current of 15 (data byte 3), and a Throttle Handle start current of 30.
+const QByteArray NewPAS = changed(PAS, 3, 15);
+const QByteArray NewThrottle = changed(Throttle, 5, 30);
+} // namespace
+
+class WriteTrustTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<SimWindow> link;
+    QTemporaryDir backups;
+
+    void connectWindow() {
+        link = std::make_unique<SimWindow>(QStringList{"--no-pacing"});
+        QVERIFY2(link->start(), qPrintable(link->error));
+        QVERIFY(link->sim.command("set basic " + Basic.toHex(' ')));
+        QVERIFY(link->sim.command("set pas " + PAS.toHex(' ')));
+        QVERIFY(link->sim.command("set throttle " + Throttle.toHex(' ')));
+        link->form->backupFolder = backups.path();
+        QVERIFY2(link->connectLink(), qPrintable(link->error));
+        link->sim.clearFrames();
+    }
+
+    // The pages hold the controller's values but for the new start currents.
+    void fillPages() {
+        Settings pages;
+        pages.identity = link->form->Identity;
+        TakeBlockBytes(pages, blkBasic, Basic);
+        TakeBlockBytes(pages, blkPAS, NewPAS);
+        TakeBlockBytes(pages, blkThrottle, NewThrottle);
+        ApplySettings(*link->form, pages, FieldSet().set(), LowBatteryTake::Text);
+    }
+
+    QStringList backupFiles() const { return QDir(backups.path()).entryList(QDir::Files); }
+
+private slots:
+    void init() {
+        for (const QString &name : backupFiles())
+            QFile::remove(backups.filePath(name));
+    }
+    void cleanup() { link.reset(); }
+
+    // Before the first write of a connection the controller's blocks are read
+    // into a backup (those read already serve as they are), never over the
+    // pages; later writes of the connection take no second backup. Each write
+    // is read back before its success is told.
+    void backupBeforeTheFirstWriteOnly_data() {
+        QTest::addColumn<bool>("readFirst");
+        QTest::addColumn<QList<QByteArray>>("backupReads");
+        QTest::newRow("nothing read yet")
+            << false << QList<QByteArray>{read(blkBasic), read(blkPAS), read(blkThrottle)};
+        QTest::newRow("Pedal Assist read already")
+            << true << QList<QByteArray>{read(blkBasic), read(blkThrottle)};
+    }
+    void backupBeforeTheFirstWriteOnly() {
+        QFETCH(bool, readFirst);
+        QFETCH(QList<QByteArray>, backupReads);
+        connectWindow();
+        TMainForm &form = *link->form;
+        if (readFirst) {
+            form.btnPASRead->click();
+            QVERIFY(link->awaitMessages(1));
+            link->sim.clearFrames();
+            link->w->messages.clear();
+        }
+        fillPages();
+        const Settings pages = CaptureSettings(form);
+
+        form.btnPASWrite->click();
+
+        QVERIFY(link->awaitMessages(1));
+        QCOMPARE(link->w->texts(), QStringList{"Pedal Assist flash write successful"});
+        QCOMPARE(link->sim.frames(),
+                 backupReads + (QList<QByteArray>{write(blkPAS, NewPAS), read(blkPAS)}));
+        QVERIFY(CaptureSettings(form).sameValues(pages));
+        QCOMPARE(link->sim.block("pas"), NewPAS);
+
+        QCOMPARE(backupFiles().size(), 1);
+        QVERIFY(backupFiles().first().startsWith("TMSL-QRVL-"));
+        QCOMPARE(form.lastBackup, backups.filePath(backupFiles().first()));
+        Settings saved, held;
+        QVERIFY(LoadSettings(form.lastBackup, saved).none());
+        held.identity = form.Identity;
+        TakeBlockBytes(held, blkBasic, Basic);
+        TakeBlockBytes(held, blkPAS, PAS);
+        TakeBlockBytes(held, blkThrottle, Throttle);
+        QVERIFY(saved.sameValues(held));
+
+        link->sim.clearFrames();
+        form.btnWriteFlash->click();
+        QVERIFY(link->awaitMessages(2));
+        QCOMPARE(link->w->texts().last(), QStringLiteral("Flash write successful"));
+        QCOMPARE(
+            link->sim.frames(),
+            (QList<QByteArray>{write(blkBasic, Basic), read(blkBasic), write(blkPAS, NewPAS),
+                               read(blkPAS), write(blkThrottle, NewThrottle), read(blkThrottle)}));
+        QCOMPARE(backupFiles().size(), 1);
+    }
+
+    // A controller that acknowledges a write but keeps an old byte: the report
+    // names the field with both values and shows it, and Write Flash stops.
+    void writeThatDidNotStickStopsWriteFlash() {
+        connectWindow();
+        TMainForm &form = *link->form;
+        form.backupBeforeWriting = false;
+        fillPages();
+        QVERIFY(link->sim.command("fault keepold byte=3 skip=1")); // Basic passes
+
+        form.btnWriteFlash->click();
+
+        QVERIFY(link->awaitMessages(1));
+        const ShownMessage &shown = link->w->messages[0];
+        QCOMPARE(shown.caption, QStringLiteral("ERROR"));
+        QCOMPARE(shown.text,
+                 QStringLiteral("The controller acknowledged the Pedal Assist write but holds "
+                                "Start Current [%] 12, not 15. Write Flash stopped: Throttle "
+                                "Handle was not written."));
+        QTRY_COMPARE(QApplication::focusWidget(), form.findChild<QWidget *>("spePASStartCurr"));
+        QCOMPARE(form.pctrlProfile->currentIndex(), 1);
+        QCOMPARE(form.next_op, int(opIdle));
+        QCOMPARE(link->sim.frames(), (QList<QByteArray>{write(blkBasic, Basic), read(blkBasic),
+                                                        write(blkPAS, NewPAS), read(blkPAS)}));
+        QCOMPARE(link->sim.block("throttle"), Throttle);
+        QVERIFY(backupFiles().isEmpty());
+    }
+
+    // A backup read or a read-back that gets no answer ends Write Flash with
+    // what was and was not written.
+    void unansweredBackupOrReadBack_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("frames");
+        QTest::newRow("backup read")
+            << "fault silent"
+            << "The controller did not answer the Basic read for the backup. Check the cable "
+               "and the controller's power, then try again. Nothing was written."
+            << 1;
+        QTest::newRow("read-back") << "fault silent skip=4"
+                                   << "The controller acknowledged the Basic write but did not "
+                                      "answer its read-back. Check the cable and the "
+                                      "controller's power, then try again. Basic was written, "
+                                      "Pedal Assist and Throttle Handle were not."
+                                   << 5;
+    }
+    void unansweredBackupOrReadBack() {
+        QFETCH(QString, fault);
+        QFETCH(QString, message);
+        QFETCH(int, frames);
+        connectWindow();
+        TMainForm &form = *link->form;
+        fillPages();
+        QVERIFY(link->sim.command(fault));
+
+        form.btnWriteFlash->click();
+
+        QVERIFY(link->awaitMessages(1));
+        QCOMPARE(link->w->texts(), QStringList{message});
+        QCOMPARE(link->sim.frames().size(), frames);
+        QCOMPARE(form.next_op, int(opIdle));
+        QVERIFY(form.btnWriteFlash->isEnabled());
+    }
+
+    // Nothing is written without a backup while backups are on.
+    void backupThatCannotBeSavedStopsTheWrite() {
+        connectWindow();
+        TMainForm &form = *link->form;
+        QFile blocker(backups.filePath("not-a-folder"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        form.backupFolder = blocker.fileName() + "/Backups";
+        fillPages();
+
+        form.btnWriteFlash->click();
+
+        QVERIFY(link->awaitMessages(1));
+        QCOMPARE(link->w->texts(),
+                 QStringList{QStringLiteral("The backup could not be saved in %1: the folder "
+                                            "cannot be made. Nothing was written.")
+                                 .arg(QDir::toNativeSeparators(form.backupFolder))});
+        QCOMPARE(link->sim.frames(),
+                 (QList<QByteArray>{read(blkBasic), read(blkPAS), read(blkThrottle)}));
+        QCOMPARE(link->sim.block("pas"), PAS);
+        QCOMPARE(form.next_op, int(opIdle));
+        QVERIFY(form.btnWriteFlash->isEnabled());
+    }
+};
+
+QTEST_MAIN(WriteTrustTest)
+#include "tst_WriteTrust.moc"
