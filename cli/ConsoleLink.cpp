@@ -2,7 +2,6 @@
 
 #include "platform/Exceptions.h"
 #include "protocol/Communication.h"
-#include "protocol/ParameterBlocks.h"
 #include "protocol/WriteAcknowledgements.h"
 
 namespace {
@@ -56,6 +55,9 @@ template <class Start> ConsoleLink::Outcome ConsoleLink::run(Start &&start) {
     // An operation may have ended while it started (a request that could not be sent).
     if (!finished_)
         loop_.exec();
+    // A read-back that disagrees names its first field after its message.
+    if (outcome_.status == ExitStatus::Refused && !outcome_.field)
+        outcome_.field = shownField_;
     return outcome_;
 }
 
@@ -94,7 +96,7 @@ ConsoleLink::Outcome ConsoleLink::connectTo(const QString &port, int timeoutMs) 
     try {
         comm_.StartComm();
     } catch (const ECommsError &e) {
-        return {ExitStatus::NoLink, e.message(), std::nullopt, QString()};
+        return {ExitStatus::NoLink, e.message(), std::nullopt, QString(), false};
     }
     connectTimer_.stop();
     pending.clear();
@@ -125,18 +127,24 @@ ConsoleLink::Outcome ConsoleLink::readAll() {
     return run([this] { StartReadAll(*this); });
 }
 
+ConsoleLink::Outcome ConsoleLink::fetch() {
+    return run([this] { StartFetch(*this); });
+}
+
 ConsoleLink::Outcome ConsoleLink::writeAll(const Settings &settings) {
-    const Settings read = values_;
     values_ = settings;
-    values_.identity = read.identity;
+    values_.identity = identity();
+    writing_ = true;
+    Outcome outcome;
     try {
-        return run([this] { StartWriteAll(*this); });
+        outcome = run([this] { StartWriteAll(*this); });
     } catch (const EError &refusal) {
         // Nothing was sent: the operation never began.
-        values_ = read;
         finished_ = true;
-        return {ExitStatus::Refused, refusal.message(), shownField_, QString()};
+        outcome = {ExitStatus::Refused, refusal.message(), shownField_, QString(), true};
     }
+    writing_ = false;
+    return outcome;
 }
 
 // --- LinkHost ---
@@ -206,12 +214,8 @@ void ConsoleLink::linkLost() {
     finish();
 }
 
-void ConsoleLink::takeBlock(std::uint8_t block, const Settings &settings, FieldSet fields) {
+void ConsoleLink::takeBlock(std::uint8_t, const Settings &settings, FieldSet) {
     values_ = settings;
-    const FieldSet carried = FieldsOfBlock(block);
-    untaken_ = (untaken_ & ~carried) | (carried & ~fields);
-    if (onProgress)
-        onProgress(QStringLiteral("%1 read").arg(QString::fromLatin1(BlockOf(block)->name)));
 }
 
 void ConsoleLink::showField(FieldId field) {
@@ -219,15 +223,27 @@ void ConsoleLink::showField(FieldId field) {
 }
 
 void ConsoleLink::showError(const QString &text) {
-    // A write answered with neither a success nor a rejection was refused; every
-    // other failure is the line's.
-    record(lineFailed_ || connecting_ ? ExitStatus::NoLink : ExitStatus::Refused, text);
+    // Every failure of the line is the line's. Otherwise a write that fails
+    // before its backup is saved failed for the backup folder; after it, the
+    // controller took a block with neither a success nor a rejection, or a
+    // read-back disagreed.
+    ExitStatus status = ExitStatus::Refused;
+    if (lineFailed_ || connecting_)
+        status = ExitStatus::NoLink;
+    else if (writing_ && backupBeforeWriting && lastBackup.isEmpty())
+        status = ExitStatus::Usage;
+    record(status, text);
     finish();
 }
 
 void ConsoleLink::showSuccess(const QString &text) {
     if (outcome_.message.isEmpty())
         outcome_.message = text;
+}
+
+void ConsoleLink::showProgress(const LinkProgress &progress) {
+    if (onProgress)
+        onProgress(progress.text());
 }
 
 void ConsoleLink::showRejection(const RejectionReport &report) {

@@ -1,9 +1,9 @@
 #pragma once
 // The conversation with the controller from a terminal: the console program's
 // LinkHost, on the core's serial link, Qt timers and an event loop. Connect,
-// Read Flash and Write Flash run as the window runs them, through the same
-// routines of Communication; each call returns when the core has ended the
-// operation with its message.
+// Read Flash and Write Flash (with its backup and read-back) run as the window
+// runs them, through the same routines of Communication; each call returns when
+// the core has ended the operation with its message.
 #include "cli/ExitStatus.h"
 #include "platform/TComm.h"
 #include "protocol/LinkHost.h"
@@ -26,6 +26,8 @@ public:
         std::optional<FieldId> field;
         // For a rejection during Write Flash: what was written before it.
         QString progress;
+        // The tool refused a value before the first byte went out.
+        bool nothingSent = false;
     };
 
     explicit ConsoleLink(QObject *parent = nullptr);
@@ -34,18 +36,16 @@ public:
     // Opens the port and asks for the identity as the window's Connect does,
     // repeating the request until the controller answers or timeoutMs pass.
     Outcome connectTo(const QString &port, int timeoutMs);
-    // Read Flash: the settings read are values() afterwards.
+    // Read Flash.
     Outcome readAll();
-    // Write Flash of settings (with the connected controller's identity). A block
-    // that cannot be sent is refused before the first byte goes out.
+    // Reads the blocks not yet known of in this connection, into held only.
+    Outcome fetch();
+    // Write Flash of settings (with the connected controller's identity): a
+    // block that cannot be sent is refused before the first byte goes out; a
+    // backup and the read-back follow backupBeforeWriting and readBackAfterWriting.
     Outcome writeAll(const Settings &settings);
 
-    // The settings as the last read left them, with the controller's identity.
-    const Settings &values() const { return values_; }
-    const ControllerIdentity &identity() const { return values_.identity; }
-    // The fields of the blocks read that the reads left as they were: a
-    // low-battery voltage that is none of the controller's choices.
-    FieldSet untaken() const { return untaken_; }
+    const ControllerIdentity &identity() const { return held.values().identity; }
 
     // Told of each step of a running operation.
     std::function<void(const QString &)> onProgress;
@@ -70,6 +70,7 @@ public:
     void showError(const QString &text) override;
     void showSuccess(const QString &text) override;
     void showRejection(const RejectionReport &report) override;
+    void showProgress(const LinkProgress &progress) override;
 
 private:
     // Starts an operation and runs the event loop until it has ended.
@@ -87,9 +88,10 @@ private:
     QTimer replyTimer_;
     QEventLoop loop_;
     int nextOp_ = opIdle;
+    // The window's pages: what a write sends, and what a read sets.
     Settings values_;
-    FieldSet untaken_;
     bool connecting_ = false;
+    bool writing_ = false;
     bool finished_ = true;
     // The line failed during the operation: a reply did not come, a frame was
     // not sent, or the line was lost.

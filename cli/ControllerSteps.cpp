@@ -50,21 +50,23 @@ bool ConnectController(ConsoleLink &link, const JobOptions &options, Report &rep
     return true;
 }
 
-bool ReadController(ConsoleLink &link, const JobOptions &options, Report &report,
+bool ReadController(ConsoleLink &link, ReadKind kind, const JobOptions &options, Report &report,
                     ExitStatus &status) {
-    report.progress(QStringLiteral("Reading the controller..."));
-    const ConsoleLink::Outcome outcome = link.readAll();
+    const ConsoleLink::Outcome outcome = kind == ReadKind::Fetch ? link.fetch() : link.readAll();
     if (outcome.status != ExitStatus::Done) {
         status = OperationFailed(outcome, options, report);
         return false;
     }
-    report.progress(outcome.message);
-    for (const FieldInfo &f : Catalogue)
-        if (link.untaken().test(Index(f.id)))
-            report.warn(QStringLiteral("%1: the controller's %2 is none of the choices of a %3 "
-                                       "controller; it is shown as %4")
-                            .arg(options.port, FieldTitle(f.id), link.identity().nominalVoltage,
-                                 ShownValue(link.values(), f.id)));
+    if (!outcome.message.isEmpty())
+        report.progress(outcome.message);
+    // The window shows only a low-battery voltage among the controller's choices.
+    const Settings &held = link.held.values();
+    const QStringList choices = LowBatteryChoicesFor(held.identity);
+    if (!choices.contains(held.lowBattery()))
+        report.warn(QStringLiteral("%1: the controller holds %2 %3, which is none of the "
+                                   "choices of a %4 controller")
+                        .arg(options.port, LabelName(FieldId::BasLowBat), held.lowBattery(),
+                             held.identity.nominalVoltage));
     return true;
 }
 

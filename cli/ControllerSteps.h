@@ -16,10 +16,16 @@ class Report;
 bool ConnectController(ConsoleLink &link, const JobOptions &options, Report &report,
                        ExitStatus &status);
 
-// Reads all three blocks as Read Flash does; true when they were read (the
-// settings are link.values()). A value the controller holds but the tool cannot
-// show is a warning.
-bool ReadController(ConsoleLink &link, const JobOptions &options, Report &report,
+// How the controller's settings are read.
+enum class ReadKind {
+    ReadFlash, // all three blocks, as Read Flash does
+    Fetch,     // only the blocks this connection has not seen yet
+};
+
+// Reads what the controller holds; true when it was read (the values are
+// link.held.values()). A value the window would not show as the controller
+// holds it is a warning.
+bool ReadController(ConsoleLink &link, ReadKind kind, const JobOptions &options, Report &report,
                     ExitStatus &status);
 
 // Ends a command with the failure of an operation, naming the port.

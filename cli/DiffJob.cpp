@@ -51,11 +51,11 @@ ExitStatus RunDiff(const JobOptions &options, Report &report) {
     link.onProgress = [&report](const QString &step) { report.progress(step); };
     ExitStatus status = ExitStatus::Done;
     if (!ConnectController(link, options, report, status) ||
-        !ReadController(link, options, report, status))
+        !ReadController(link, ReadKind::Fetch, options, report, status))
         return status;
     // The profile as a write would send it to this controller.
     const Settings profile = LoadProfile(path, link.identity()).settings;
     for (const QString &warning : BoundWarnings(path, asFile->settings, profile))
         report.warn(warning);
-    return show(options.port, link.values(), path, profile, report);
+    return show(options.port, link.held.values(), path, profile, report);
 }

@@ -89,31 +89,37 @@ JSON: "port", "identity", "fields" (every field, see "quorvel --help"),
 Loads the profile FILE as the window's Load does (a key that is missing or no
 number takes its default, with a warning), connects, checks all three blocks
 as Write Flash does (a field that cannot be sent to this controller stops the
-write before anything is sent) and writes them.
+write before anything is sent) and writes them, as the window does: first the
+controller's settings are saved as a backup profile, and every block written
+is read back and compared with what was sent.
 
   --dry-run         write nothing: read the controller and show every field
                     with the controller's value and the profile's, the ones
                     that would change marked with *
   --no-backup       no backup of the controller's settings before writing
   --no-verify       no read-back of the blocks after writing
-  --backup-dir DIR  where backups go (default: the window's Backups folder)
+  --backup-dir DIR  where the backup goes; by default the window's folder
+                    (Backups in the user's data folder of the tool)
 
 When the controller rejects a field, the message names it and says which
-blocks were written before; nothing is sent after the rejected block.
+blocks were written before; nothing is sent after the rejected block. A
+read-back that disagrees names every field that did not take (status 1). A
+backup that cannot be saved stops the write before anything is sent (status 2).
 
 JSON: "port", "identity", "profile", "dryRun", "fields" (what is written),
 "changes" (with --dry-run: [{"page", "key", "field", "controller", "profile"}],
-otherwise null), "written" (true once all three blocks were stored),
-"message" (the controller's last word: "Flash write successful", or the
-rejection), "refused" (the field refused: {"page", "key", "field",
-"message"}, or null).
+otherwise null), "backup" (the backup's path, or null), "written" (true once
+all three blocks were stored), "verified" (true once all three were also read
+back and agreed), "message" (the core's last word: "Flash write successful",
+or the failure), "refused" (the field refused or read back otherwise:
+{"page", "key", "field", "message"}, or null).
 )help"},
     {"diff", R"help(Usage: quorvel diff FILE1 FILE2 [--json]
        quorvel diff --port PORT FILE [--connect-timeout SECONDS] [--json]
 
 Prints the fields that differ, with both values: between two profiles, or
-between the controller (read as Read Flash does) and a profile as writing it
-to this controller would send it. Exit status 0 when nothing differs, 1 when
+between what the controller holds and a profile as writing it to this
+controller would send it. Exit status 0 when nothing differs, 1 when
 something does.
 
 JSON: "a" and "b" (the files, or the port and the file), "differences":

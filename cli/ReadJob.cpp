@@ -22,16 +22,18 @@ ExitStatus RunRead(const JobOptions &options, Report &report) {
     link.onProgress = [&report](const QString &step) { report.progress(step); };
     ExitStatus status = ExitStatus::Done;
     if (!ConnectController(link, options, report, status) ||
-        !ReadController(link, options, report, status))
+        !ReadController(link, ReadKind::ReadFlash, options, report, status))
         return status;
-    report.data().insert(QStringLiteral("fields"), FieldsJson(link.values()));
+    // What the controller holds, the low-battery voltage as it is.
+    const Settings &values = link.held.values();
+    report.data().insert(QStringLiteral("fields"), FieldsJson(values));
 
     if (output.isEmpty()) {
-        report.print(FieldTable(link.values()));
+        report.print(FieldTable(values));
         return ExitStatus::Done;
     }
     try {
-        SaveNewProfile(output, link.values());
+        SaveNewProfile(output, values);
     } catch (const EError &e) {
         return report.fail(ExitStatus::Usage, About(output, e.message()));
     }

@@ -5,9 +5,11 @@
 #include "cli/Jobs.h"
 #include "cli/ProfileFiles.h"
 #include "cli/Report.h"
+#include "common/Backups.h"
 #include "platform/Exceptions.h"
 #include "protocol/ParameterBlocks.h"
 
+#include <QDir>
 #include <QJsonArray>
 
 namespace {
@@ -43,13 +45,14 @@ QStringList changeTable(const Settings &controller, const Settings &profile,
 ExitStatus dryRun(ConsoleLink &link, const Settings &values, const JobOptions &options,
                   Report &report) {
     ExitStatus status = ExitStatus::Done;
-    if (!ReadController(link, options, report, status))
+    if (!ReadController(link, ReadKind::Fetch, options, report, status))
         return status;
-    const QList<FieldDifference> changes = Differences(link.values(), values);
+    const Settings &held = link.held.values();
+    const QList<FieldDifference> changes = Differences(held, values);
     report.data().insert(
         QStringLiteral("changes"),
         DifferencesJson(changes, QStringLiteral("controller"), QStringLiteral("profile")));
-    report.print(changeTable(link.values(), values, changes));
+    report.print(changeTable(held, values, changes));
     report.print(QStringLiteral("%1 of %2 fields would change; nothing was written.")
                      .arg(changes.size())
                      .arg(FieldCount));
@@ -77,7 +80,8 @@ ExitStatus RunWrite(const JobOptions &options, Report &report) {
     data.insert(QStringLiteral("profile"), path);
     data.insert(QStringLiteral("dryRun"), options.dryRun);
     data.insert(QStringLiteral("written"), false);
-    for (const char *key : {"fields", "changes", "refused", "message"})
+    data.insert(QStringLiteral("verified"), false);
+    for (const char *key : {"fields", "changes", "refused", "message", "backup"})
         data.insert(QLatin1String(key), QJsonValue());
 
     LoadedProfile asFile;
@@ -105,19 +109,26 @@ ExitStatus RunWrite(const JobOptions &options, Report &report) {
     if (options.dryRun)
         return dryRun(link, values, options, report);
 
-    report.progress(QStringLiteral("Writing %1...").arg(path));
+    link.backupBeforeWriting = options.backup;
+    link.readBackAfterWriting = options.verify;
+    link.backupFolder = options.backupDir.isEmpty() ? DefaultBackupFolder() : options.backupDir;
     const ConsoleLink::Outcome outcome = link.writeAll(values);
     data.insert(QStringLiteral("message"), outcome.message);
+    if (!link.lastBackup.isEmpty()) {
+        data.insert(QStringLiteral("backup"), link.lastBackup);
+        report.print(QStringLiteral("Backup: %1").arg(QDir::toNativeSeparators(link.lastBackup)));
+    }
     if (outcome.status == ExitStatus::Done) {
         data.insert(QStringLiteral("written"), true);
+        data.insert(QStringLiteral("verified"), options.verify);
         report.print(outcome.message);
         return ExitStatus::Done;
     }
     if (outcome.field)
         data.insert(QStringLiteral("refused"), refusalJson(outcome.field, outcome.message));
-    if (outcome.status == ExitStatus::Refused && outcome.field && outcome.progress.isEmpty())
-        return report.fail(outcome.status, About(path, outcome.message)); // nothing was sent
-    if (outcome.status == ExitStatus::Refused && outcome.field)
+    if (outcome.nothingSent) // a value of the profile this controller cannot take
+        return report.fail(outcome.status, About(path, outcome.message));
+    if (!outcome.progress.isEmpty()) // the controller rejected a field
         return report.fail(outcome.status, About(options.port, rejectionText(outcome)));
     return OperationFailed(outcome, options, report);
 }

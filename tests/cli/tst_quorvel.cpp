@@ -24,10 +24,25 @@ struct Run {
     qint64 elapsedMs = 0;
 };
 
+// The user's data folder of every run: backups taken by default go there, not
+// into the home folder of whoever runs the tests.
+const QTemporaryDir &DataHome() {
+    static const QTemporaryDir home;
+    return home;
+}
+
+// The folder the window keeps its backups in, under DataHome().
+QString WindowBackupFolder() {
+    return DataHome().filePath(QStringLiteral("Tamsel - Quorvel Configuration Tool/Backups"));
+}
+
 // Runs quorvel to its end; meanwhile the event loop keeps reading the
 // simulator's log.
 Run Quorvel(const QStringList &arguments) {
     QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), DataHome().path());
+    process.setProcessEnvironment(environment);
     QElapsedTimer clock;
     clock.start();
     process.start(QStringLiteral(QUORVEL_PROGRAM), arguments);
@@ -103,7 +118,8 @@ class QuorvelTest : public QObject {
 private slots:
     // Read Flash saved as a profile, and that profile written, send the
     // controller back exactly the bytes it held, 0x11 and 0x13 among them. The
-    // profile is a new file's, whatever stood at its path before.
+    // profile is a new file's, whatever stood at its path before; the backup
+    // taken before writing holds the same values, in the window's folder.
     void readThenWriteRoundTripsOnTheWire() {
         ControllerSim sim({"--no-pacing"});
         QVERIFY2(sim.start(), qPrintable(sim.errorString()));
@@ -130,7 +146,7 @@ private slots:
         sim.clearFrames();
         const Run write = Quorvel({"write", "--port", sim.portPath(), fresh});
         QVERIFY2(write.exitCode == 0, qPrintable(Shown(write)));
-        QVERIFY2(write.out.contains(QStringLiteral("Flash write successful")),
+        QVERIFY2(write.out.endsWith(QStringLiteral("Flash write successful\n")),
                  qPrintable(Shown(write)));
         const QList<QByteArray> writes = WriteFrames(sim);
         QCOMPARE(writes.size(), 3);
@@ -138,6 +154,13 @@ private slots:
         for (const QByteArray &frame : writes)
             sent += frame.mid(3, frame.size() - 4); // the data between length and checksum
         QCOMPARE(sent.toHex(' '), held.toHex(' '));
+
+        const QString backup =
+            write.out.section(u'\n', 0, 0).section(QStringLiteral("Backup: "), 1);
+        QVERIFY2(backup.startsWith(WindowBackupFolder() + u'/'), qPrintable(Shown(write)));
+        const QByteArray kept = Contents(backup);
+        QVERIFY2(kept.startsWith("; Backup of controller TMSL QRVL"), kept.constData());
+        QCOMPARE(kept.mid(kept.indexOf('\n') + 1), Contents(fresh));
     }
 
     // A field the controller rejects ends Write Flash with its message and its
@@ -145,43 +168,57 @@ private slots:
     // this controller stops the write before the first byte.
     void refusedFieldStopsTheWrite_data() {
         QTest::addColumn<QStringList>("simArguments");
-        QTest::addColumn<QString>("limit");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("said");
         QTest::addColumn<int>("writesSent");
-        QTest::newRow("Basic rejected") << QStringList() << "limit basic 1 1 10"
+        const QStringList none;
+        QTest::newRow("Basic rejected") << none << "limit basic 1 1 10" << none << 1
                                         << "Current Limit out of range, please reset! (Basic: "
                                            "Current Limit [A]) Nothing was written."
                                         << 1;
         QTest::newRow("Pedal Assist rejected")
-            << QStringList() << "limit pas 3 1 5"
+            << none << "limit pas 3 1 5" << none << 1
             << "Start Current out of range, please reset! (Pedal Assist: Start Current [%]) Basic "
                "was written, Pedal Assist and Throttle Handle were not."
             << 2;
         QTest::newRow("Throttle Handle rejected")
-            << QStringList() << "limit throttle 5 1 5"
+            << none << "limit throttle 5 1 5" << none << 1
             << "(Throttle Handle: Start Current [%]) Basic and Pedal Assist were written, "
                "Throttle Handle was not."
             << 3;
+        QTest::newRow("read-back disagrees")
+            << none << "fault keepold byte=0" << none << 1
+            << "The controller acknowledged the Basic write but holds Low Battery Protection [V] "
+               "41, not 42. Write Flash stopped"
+            << 1;
         QTest::newRow("not sendable to a 36 V controller")
-            << QStringList{"--voltage-class", "1"} << QString()
+            << QStringList{"--voltage-class", "1"} << QString() << none << 1
             << "Nothing was sent: \"Low Battery Protection [V]\" holds 42, but this 36V "
                "controller takes 28 to 32"
             << 0;
+        QTest::newRow("backup folder unusable")
+            << none << QString() << QStringList{"--backup-dir", QStringLiteral(QUORVEL_PROGRAM)}
+            << 2 << "The backup could not be saved in" << 0;
     }
     void refusedFieldStopsTheWrite() {
         QFETCH(QStringList, simArguments);
-        QFETCH(QString, limit);
+        QFETCH(QString, fault);
+        QFETCH(QStringList, options);
+        QFETCH(int, exitCode);
         QFETCH(QString, said);
         QFETCH(int, writesSent);
         ControllerSim sim(QStringList{"--no-pacing"} + simArguments);
         QVERIFY2(sim.start(), qPrintable(sim.errorString()));
-        if (!limit.isEmpty())
-            QVERIFY(sim.command(limit));
+        if (!fault.isEmpty())
+            QVERIFY(sim.command(fault));
         QTemporaryDir dir;
         const QString profile = Profile(dir, QStringLiteral("bike.el"));
 
-        const Run write = Quorvel({"write", "--port", sim.portPath(), profile});
-        QVERIFY2(write.exitCode == 1, qPrintable(Shown(write)));
+        const Run write =
+            Quorvel(QStringList{"write", "--port", sim.portPath(), profile} + options);
+        QVERIFY2(write.exitCode == exitCode, qPrintable(Shown(write)));
         QVERIFY2(write.err.contains(said), qPrintable(Shown(write)));
         QCOMPARE(WriteFrames(sim).size(), writesSent);
     }
