@@ -112,6 +112,9 @@ ConsoleLink::Outcome ConsoleLink::connectTo(const QString &port, int timeoutMs) 
 }
 
 void ConsoleLink::giveUp(const QString &port, int timeoutMs) {
+    // The identity came in the same turn of the event loop.
+    if (finished_)
+        return;
     connectTimer_.stop();
     pending.clear();
     comm_.StopComm();
