@@ -14,6 +14,7 @@
 #include "platform/FileDialogs.h"
 #include "platform/Pictures.h"
 #include "platform/TComm.h"
+#include "protocol/ControllerInfo.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -185,21 +186,23 @@ void TMainForm::buildPanel() {
     gbControllerInfo->setTitle(QStringLiteral(" Controller Info "));
     gbControllerInfo->setFont(UiFont(11, true));
     gbControllerInfo->setGeometry(12, 320, 237, 201);
+    // In the order of ControllerInfo, whose captions they show.
     struct InfoRow {
-        const char *title, *titleText, *field;
+        const char *title, *field;
         TDisplayField *TMainForm::*member;
     };
-    const InfoRow rows[] = {
-        {"lbManufTitle", "Manufacturer:", "lbManuf", &TMainForm::lbManuf},
-        {"lbModelTitle", "Model:", "lbModel", &TMainForm::lbModel},
-        {"lbHWVerTitle", "Hardware Ver.:", "lbHWVer", &TMainForm::lbHWVer},
-        {"lbFWVerTitle", "Firmware Ver.:", "lbFWVer", &TMainForm::lbFWVer},
-        {"lbNomVoltTitle", "Nominal Voltage:", "lbNomVolt", &TMainForm::lbNomVolt},
-        {"lbMaxCurrTitle", "Max.Current:", "lbMaxCurr", &TMainForm::lbMaxCurr},
-    };
+    const std::array<InfoRow, ControllerInfo.size()> rows = {{
+        {"lbManufTitle", "lbManuf", &TMainForm::lbManuf},
+        {"lbModelTitle", "lbModel", &TMainForm::lbModel},
+        {"lbHWVerTitle", "lbHWVer", &TMainForm::lbHWVer},
+        {"lbFWVerTitle", "lbFWVer", &TMainForm::lbFWVer},
+        {"lbNomVoltTitle", "lbNomVolt", &TMainForm::lbNomVolt},
+        {"lbMaxCurrTitle", "lbMaxCurr", &TMainForm::lbMaxCurr},
+    }};
     int top = 24;
-    for (const InfoRow &row : rows) {
-        label(gbControllerInfo, row.title, QString::fromLatin1(row.titleText), 12, top);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const InfoRow &row = rows[i];
+        label(gbControllerInfo, row.title, QString::fromLatin1(ControllerInfo[i].label), 12, top);
         auto *field = make<TDisplayField>(gbControllerInfo, row.field);
         field->setFont(UiFont(11));
         field->setGeometry(107, top, 110, LabelHeight);

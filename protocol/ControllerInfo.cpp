@@ -28,12 +28,12 @@ QString versionText(const TRxBuffer &reply, int offset, int size) {
 } // namespace
 
 const std::array<InfoEntry, 6> ControllerInfo = {{
-    {2, 4, &ControllerIdentity::manufacturer, InfoRule::Characters},
-    {6, 4, &ControllerIdentity::model, InfoRule::Characters},
-    {10, 2, &ControllerIdentity::hardwareVersion, InfoRule::Version},
-    {12, 4, &ControllerIdentity::firmwareVersion, InfoRule::Version},
-    {16, 1, &ControllerIdentity::nominalVoltage, InfoRule::VoltageClass},
-    {17, 1, &ControllerIdentity::maxCurrent, InfoRule::Amperes},
+    {2, 4, &ControllerIdentity::manufacturer, InfoRule::Characters, "Manufacturer:"},
+    {6, 4, &ControllerIdentity::model, InfoRule::Characters, "Model:"},
+    {10, 2, &ControllerIdentity::hardwareVersion, InfoRule::Version, "Hardware Ver.:"},
+    {12, 4, &ControllerIdentity::firmwareVersion, InfoRule::Version, "Firmware Ver.:"},
+    {16, 1, &ControllerIdentity::nominalVoltage, InfoRule::VoltageClass, "Nominal Voltage:"},
+    {17, 1, &ControllerIdentity::maxCurrent, InfoRule::Amperes, "Max.Current:"},
 }};
 
 const VoltageClass &VoltageClassOf(std::uint8_t code) {

@@ -40,6 +40,7 @@ struct InfoEntry {
     int size;
     QString ControllerIdentity::*text;
     InfoRule rule;
+    const char *label; // the caption in front of the text: "Manufacturer:"
 };
 
 // The identity block, in the order it is shown.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows program under wine on a virtual X server, against the controller
 # simulator on COM1: the port list from the registry, Connect, Read Flash and
-# Write Flash with 0x11 and 0x13 among the data bytes, Save As, and Alt+X.
+# Write Flash with 0x11 and 0x13 among the data bytes, Save As, and Alt+X; then
+# the console program quorvel.exe reads and writes the same controller.
 #   e2e_windows.sh BIN_DIR WINDOWS_BUILD_DIR
 # Exits 77 (skipped) when there is no Windows build.
 set -euo pipefail
@@ -80,4 +81,15 @@ xdotool windowfocus --sync "$WID" key alt+x
 timeout 20 tail --pid="$TOOL_PID" -f /dev/null || fail "Alt+X did not end the program"
 wait "$TOOL_PID" || fail "the program ended with an error: $(cat "$WORK/tool.log")"
 TOOL_PID=
-echo "e2e_windows: COM1 from the registry; connected, read and wrote all blocks (0x11, 0x13 as data); saved saved.el with CR LF"
+# The console program on the same line: Read Flash saved as a profile, and the
+# profile written, send the controller the frames the window sent.
+console() { wine "$APP/quorvel.exe" "$@"; }
+console read --port COM1 -o "$WINDIR\\console.el" >"$WORK/console.log" 2>&1 ||
+  fail "quorvel read ended with $?: $(cat "$WORK/console.log")"
+grep -q $'^LBP=30\r$' "$WORK/console.el" || fail "console.el holds no LBP=30: $(cat "$WORK/console.el")"
+console write --port COM1 "$WINDIR\\console.el" >"$WORK/console.log" 2>&1 ||
+  fail "quorvel write ended with $?: $(cat "$WORK/console.log")"
+WRITES=$(grep '^RX 16 ' "$WORK/sim.log")
+[ "$(sed -n 1,3p <<<"$WRITES")" = "$(tail -n 3 <<<"$WRITES")" ] ||
+  fail "quorvel wrote other frames than the window: $WRITES"
+echo "e2e_windows: COM1 from the registry; connected, read and wrote all blocks (0x11, 0x13 as data); saved saved.el with CR LF; quorvel.exe read and wrote the same frames"

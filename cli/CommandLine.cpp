@@ -1,0 +1,145 @@
+#include "cli/CommandLine.h"
+
+#include "cli/HelpTexts.h"
+#include "cli/Jobs.h"
+#include "cli/Report.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <cstdio>
+
+namespace {
+struct Command {
+    const char *name;
+    ExitStatus (*run)(const JobOptions &, Report &);
+    bool link;       // talks to the controller: --port and --connect-timeout
+    int files;       // profiles named, without --port
+    int filesOnLink; // profiles named, with --port
+};
+
+// -1: no port may be given.
+const Command Commands[] = {
+    {"ports", RunPorts, false, 0, -1}, {"info", RunInfo, true, -1, 0},
+    {"read", RunRead, true, -1, 0},    {"write", RunWrite, true, -1, 1},
+    {"diff", RunDiff, true, 2, 1},
+};
+
+void put(std::FILE *stream, const QString &text) {
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
+}
+
+const Command *commandNamed(const QString &name) {
+    for (const Command &c : Commands)
+        if (name == QLatin1String(c.name))
+            return &c;
+    return nullptr;
+}
+
+QCommandLineOption option(const QStringList &names, const char *valueName = nullptr) {
+    QCommandLineOption o(names);
+    if (valueName)
+        o.setValueName(QString::fromLatin1(valueName));
+    return o;
+}
+
+int usageError(const QString &command, bool json, const QString &text) {
+    Report report(command, json);
+    report.fail(ExitStatus::Usage, text + QStringLiteral(" (see \"quorvel %1--help\")")
+                                              .arg(command.isEmpty() ? QString() : command + u' '));
+    return report.finish(ExitStatus::Usage);
+}
+} // namespace
+
+int RunCommandLine(const QStringList &arguments) {
+    const QStringList args = arguments.mid(1);
+    const bool json = args.contains(QStringLiteral("--json"));
+    const QString first = args.value(0);
+    if (first == QLatin1String("-h") || first == QLatin1String("--help") ||
+        first == QLatin1String("help")) {
+        const QString help = CommandHelp(args.value(1));
+        put(stdout, help.isEmpty() ? ProgramHelp() : help);
+        return 0;
+    }
+    if (first == QLatin1String("-v") || first == QLatin1String("--version")) {
+        put(stdout, QStringLiteral("quorvel %1\n").arg(QCoreApplication::applicationVersion()));
+        return 0;
+    }
+    if (first.isEmpty() || first.startsWith(u'-'))
+        return usageError(QString(), json, QStringLiteral("no command given"));
+    const Command *command = commandNamed(first);
+    if (!command)
+        return usageError(QString(), json, QStringLiteral("\"%1\" is no command").arg(first));
+    const QString name = first;
+
+    QCommandLineParser parser;
+    const QCommandLineOption help = option({QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption jsonOption = option({QStringLiteral("json")});
+    const QCommandLineOption port = option({QStringLiteral("port")}, "PORT");
+    const QCommandLineOption timeout = option({QStringLiteral("connect-timeout")}, "SECONDS");
+    const QCommandLineOption output =
+        option({QStringLiteral("o"), QStringLiteral("output")}, "FILE");
+    const QCommandLineOption dryRun = option({QStringLiteral("dry-run")});
+    const QCommandLineOption noBackup = option({QStringLiteral("no-backup")});
+    const QCommandLineOption noVerify = option({QStringLiteral("no-verify")});
+    const QCommandLineOption backupDir = option({QStringLiteral("backup-dir")}, "DIR");
+    parser.addOptions(
+        {help, jsonOption, port, timeout, output, dryRun, noBackup, noVerify, backupDir});
+    if (!parser.parse(QStringList{arguments.value(0)} + args.mid(1)))
+        return usageError(name, json,
+                          parser.errorText().chopped(parser.errorText().endsWith(u'.') ? 1 : 0));
+    // Every command is parsed with every option, so that one given to the wrong
+    // command is named as such.
+    QList<QCommandLineOption> foreign;
+    if (!command->link)
+        foreign << port << timeout;
+    if (command->run != RunRead)
+        foreign << output;
+    if (command->run != RunWrite)
+        foreign << dryRun << noBackup << noVerify << backupDir;
+    for (const QCommandLineOption &o : std::as_const(foreign))
+        if (parser.isSet(o))
+            return usageError(
+                name, json, QStringLiteral("--%1 is no option of %2").arg(o.names().last(), name));
+    if (parser.isSet(help)) {
+        put(stdout, CommandHelp(name));
+        return 0;
+    }
+
+    JobOptions options;
+    options.port = parser.value(port);
+    options.files = parser.positionalArguments();
+    options.output = parser.value(output);
+    options.dryRun = parser.isSet(dryRun);
+    options.backup = !parser.isSet(noBackup);
+    options.verify = !parser.isSet(noVerify);
+    options.backupDir = parser.value(backupDir);
+    if (parser.isSet(port) && options.port.isEmpty())
+        return usageError(name, json, QStringLiteral("--port names no port"));
+    if (parser.isSet(timeout)) {
+        bool number = false;
+        const double seconds = parser.value(timeout).toDouble(&number);
+        if (!number || !(seconds > 0) || seconds > 3600)
+            return usageError(name, json,
+                              QStringLiteral("--connect-timeout takes seconds, more than 0 and "
+                                             "at most 3600, not \"%1\"")
+                                  .arg(parser.value(timeout)));
+        options.connectTimeoutMs = int(seconds * 1000);
+    }
+    const int files = options.port.isEmpty() ? command->files : command->filesOnLink;
+    if (files < 0)
+        return usageError(name, json,
+                          options.port.isEmpty() ? QStringLiteral("--port is needed")
+                                                 : QStringLiteral("--port is not taken here"));
+    if (options.files.size() != files)
+        return usageError(
+            name, json,
+            files == 0 ? QStringLiteral("no file is taken here")
+                       : QStringLiteral("%1 profile%2 needed, %3 given")
+                             .arg(files)
+                             .arg(files == 1 ? QStringLiteral(" is") : QStringLiteral("s are"))
+                             .arg(options.files.size()));
+
+    Report report(name, json);
+    return report.finish(command->run(options, report));
+}

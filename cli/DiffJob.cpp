@@ -1,0 +1,61 @@
+// quorvel diff: the fields in which two profiles differ, or in which the
+// controller differs from a profile.
+#include "cli/ControllerSteps.h"
+#include "cli/FieldTable.h"
+#include "cli/Jobs.h"
+#include "cli/ProfileFiles.h"
+#include "cli/Report.h"
+#include "platform/Exceptions.h"
+
+namespace {
+std::optional<LoadedProfile> load(const QString &path, Report &report) {
+    try {
+        LoadedProfile profile = LoadProfile(path);
+        for (const QString &warning : DefaultedKeyWarnings(path, profile))
+            report.warn(warning);
+        return profile;
+    } catch (const EError &e) {
+        report.fail(ExitStatus::Usage, e.message());
+        return std::nullopt;
+    }
+}
+
+ExitStatus show(const QString &a, const Settings &before, const QString &b, const Settings &after,
+                Report &report) {
+    const QList<FieldDifference> differences = Differences(before, after);
+    report.data().insert(QStringLiteral("a"), a);
+    report.data().insert(QStringLiteral("b"), b);
+    report.data().insert(QStringLiteral("differences"),
+                         DifferencesJson(differences, QStringLiteral("a"), QStringLiteral("b")));
+    if (differences.isEmpty())
+        return ExitStatus::Done;
+    report.print(DifferenceTable(differences, a, b));
+    return ExitStatus::Refused;
+}
+} // namespace
+
+ExitStatus RunDiff(const JobOptions &options, Report &report) {
+    if (options.port.isEmpty()) {
+        const std::optional<LoadedProfile> a = load(options.files[0], report);
+        const std::optional<LoadedProfile> b = a ? load(options.files[1], report) : std::nullopt;
+        if (!b)
+            return ExitStatus::Usage;
+        return show(options.files[0], a->settings, options.files[1], b->settings, report);
+    }
+
+    const QString &path = options.files.first();
+    const std::optional<LoadedProfile> asFile = load(path, report);
+    if (!asFile)
+        return ExitStatus::Usage;
+    ConsoleLink link;
+    link.onProgress = [&report](const QString &step) { report.progress(step); };
+    ExitStatus status = ExitStatus::Done;
+    if (!ConnectController(link, options, report, status) ||
+        !ReadController(link, ReadKind::Fetch, options, report, status))
+        return status;
+    // The profile as a write would send it to this controller.
+    const Settings profile = LoadProfile(path, link.identity()).settings;
+    for (const QString &warning : BoundWarnings(path, asFile->settings, profile))
+        report.warn(warning);
+    return show(options.port, link.held.values(), path, profile, report);
+}

@@ -1,0 +1,140 @@
+#include "cli/HelpTexts.h"
+
+namespace {
+const char *const Program = R"help(Usage: quorvel COMMAND [OPTIONS]
+
+Reads and writes the settings of a Tamsel motor controller through a serial
+adapter, from a terminal or a script. It talks to the controller exactly as the
+window does (Tamsel_QuorvelConfigTool): the same requests, waits, repetitions,
+refusals and messages, and the same profiles (.el).
+
+Commands:
+  ports                         the serial ports, with what the system knows of each
+  info  --port PORT             the controller's identity (Controller Info)
+  read  --port PORT [-o FILE]   all settings (Read Flash): a table, or a profile
+  write --port PORT FILE        a profile into the controller (Write Flash)
+  diff  --port PORT FILE        the fields in which the controller differs from a profile
+  diff  FILE1 FILE2             the fields in which two profiles differ
+
+Options:
+  --port PORT               the serial port: /dev/ttyUSB0, COM3
+  --connect-timeout SECONDS give up connecting after this long (default 10)
+  --json                    one JSON object on standard output instead of text
+  -h, --help                this help; "quorvel COMMAND --help" for a command's
+  -v, --version             the version
+
+Connecting asks for the controller's identity and repeats the request every
+half second until the controller answers, as the window's Connect does.
+Messages and warnings go to standard error; progress too, but only when it is
+a terminal.
+
+Exit status:
+  0  done; diff: no differences
+  1  the controller refused a field (or a field cannot be sent to it), or a
+     read-back disagreed; diff: the settings differ
+  2  bad usage, or a file that cannot be used
+  3  no link: the port does not open, or the controller does not answer
+
+JSON (--json): every command prints one object with the keys
+  "command"     the command's name
+  "exitStatus"  the exit status, as above
+  "error"       the message that ended the command, or null
+  "warnings"    an array of texts
+and the keys of the command (see "quorvel COMMAND --help"). A field is given as
+  {"page": "Basic", "key": "LC", "field": "Current Limit [A]", "value": "18",
+   "profileValue": 18}
+with "value" the text the window shows (empty for a list without an entry)
+and "profileValue" the number a profile holds for it ("key" in the section
+named "page"); the fields come in page order.
+)help";
+
+struct CommandText {
+    const char *name;
+    const char *help;
+};
+
+const CommandText Commands[] = {
+    {"ports", R"help(Usage: quorvel ports [--json]
+
+Lists the serial ports one a line, the ones the system knows first, with what
+the system knows of each: for a USB adapter its product name and maker.
+
+JSON: "ports": [{"port": "/dev/ttyUSB0", "description": "FT232R USB UART (FTDI)"}]
+("description" is null where the system knows nothing of the port).
+)help"},
+    {"info", R"help(Usage: quorvel info --port PORT [--connect-timeout SECONDS] [--json]
+
+Connects and prints the controller's identity as Controller Info shows it:
+Manufacturer, Model, Hardware Ver., Firmware Ver., Nominal Voltage and
+Max.Current.
+
+JSON: "port", and "identity": {"manufacturer", "model", "hardwareVersion",
+"firmwareVersion", "nominalVoltage", "maxCurrent"} (texts, as shown).
+)help"},
+    {"read", R"help(Usage: quorvel read --port PORT [-o FILE] [--connect-timeout SECONDS] [--json]
+
+Connects and reads the three blocks as Read Flash does (Basic, Pedal Assist,
+Throttle Handle), then prints every field with its page, its name (with the
+unit) and its value as the window shows it.
+
+  -o, --output FILE  save the settings as a profile instead, as a new file
+                     (a file already there is replaced)
+
+JSON: "port", "identity", "fields" (every field, see "quorvel --help"),
+"profile" (FILE, or null).
+)help"},
+    {"write", R"help(Usage: quorvel write --port PORT FILE [--dry-run] [--no-backup] [--no-verify]
+                     [--backup-dir DIR] [--connect-timeout SECONDS] [--json]
+
+Loads the profile FILE as the window's Load does (a key that is missing or no
+number takes its default, with a warning), connects, checks all three blocks
+as Write Flash does (a field that cannot be sent to this controller stops the
+write before anything is sent) and writes them, as the window does: first the
+controller's settings are saved as a backup profile, and every block written
+is read back and compared with what was sent.
+
+  --dry-run         write nothing: read the controller and show every field
+                    with the controller's value and the profile's, the ones
+                    that would change marked with *
+  --no-backup       no backup of the controller's settings before writing
+  --no-verify       no read-back of the blocks after writing
+  --backup-dir DIR  where the backup goes; by default the window's folder
+                    (Backups in the user's data folder of the tool)
+
+When the controller rejects a field, the message names it and says which
+blocks were written before; nothing is sent after the rejected block. A
+read-back that disagrees names every field that did not take (status 1). A
+backup that cannot be saved stops the write before anything is sent (status 2).
+
+JSON: "port", "identity", "profile", "dryRun", "fields" (what is written),
+"changes" (with --dry-run: [{"page", "key", "field", "controller", "profile"}],
+otherwise null), "backup" (the backup's path, or null), "written" (true once
+all three blocks were stored), "verified" (true once all three were also read
+back and agreed), "message" (the core's last word: "Flash write successful",
+or the failure), "refused" (the field refused or read back otherwise:
+{"page", "key", "field", "message"}, or null).
+)help"},
+    {"diff", R"help(Usage: quorvel diff FILE1 FILE2 [--json]
+       quorvel diff --port PORT FILE [--connect-timeout SECONDS] [--json]
+
+Prints the fields that differ, with both values: between two profiles, or
+between what the controller holds and a profile as writing it to this
+controller would send it. Exit status 0 when nothing differs, 1 when
+something does.
+
+JSON: "a" and "b" (the files, or the port and the file), "differences":
+[{"page", "key", "field", "a", "b"}] (values as the window shows them).
+)help"},
+};
+} // namespace
+
+QString ProgramHelp() {
+    return QString::fromUtf8(Program);
+}
+
+QString CommandHelp(const QString &command) {
+    for (const CommandText &c : Commands)
+        if (command == QLatin1String(c.name))
+            return QString::fromUtf8(c.help);
+    return {};
+}

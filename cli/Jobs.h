@@ -1,0 +1,26 @@
+#pragma once
+// The commands of quorvel, each in a file of its own, and what the command
+// line gives them.
+#include "cli/ExitStatus.h"
+
+#include <QString>
+#include <QStringList>
+
+class Report;
+
+struct JobOptions {
+    QString port;
+    int connectTimeoutMs = 10000;
+    QStringList files; // the profiles named on the command line
+    QString output;    // read -o
+    bool backup = true;
+    bool verify = true;
+    bool dryRun = false;
+    QString backupDir;
+};
+
+ExitStatus RunPorts(const JobOptions &options, Report &report);
+ExitStatus RunInfo(const JobOptions &options, Report &report);
+ExitStatus RunRead(const JobOptions &options, Report &report);
+ExitStatus RunWrite(const JobOptions &options, Report &report);
+ExitStatus RunDiff(const JobOptions &options, Report &report);

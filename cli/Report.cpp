@@ -1,0 +1,75 @@
+#include "cli/Report.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <cstdio>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace {
+void put(std::FILE *stream, const QString &text) {
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+bool standardErrorIsTerminal() {
+#ifdef Q_OS_WIN
+    return _isatty(_fileno(stderr)) != 0;
+#else
+    return isatty(fileno(stderr)) != 0;
+#endif
+}
+} // namespace
+
+QString ProgramName() {
+    return QStringLiteral("quorvel");
+}
+
+QString About(const QString &subject, const QString &message) {
+    return message.contains(subject) ? message : QStringLiteral("%1: %2").arg(subject, message);
+}
+
+Report::Report(QString command, bool json) : command_(std::move(command)), json_(json) {}
+
+void Report::print(const QStringList &lines) {
+    if (json_)
+        return;
+    for (const QString &line : lines)
+        put(stdout, line + u'\n');
+}
+
+void Report::warn(const QString &text) {
+    warnings_ << text;
+    if (!json_)
+        put(stderr, QStringLiteral("%1: warning: %2\n").arg(ProgramName(), text));
+}
+
+void Report::progress(const QString &text) {
+    static const bool terminal = standardErrorIsTerminal();
+    if (terminal)
+        put(stderr, text + u'\n');
+}
+
+ExitStatus Report::fail(ExitStatus status, const QString &text) {
+    error_ = text;
+    if (!json_)
+        put(stderr, QStringLiteral("%1: %2\n").arg(ProgramName(), text));
+    return status;
+}
+
+int Report::finish(ExitStatus status) {
+    if (json_) {
+        QJsonObject out = data_;
+        out.insert(QStringLiteral("command"), command_.isEmpty() ? QJsonValue() : command_);
+        out.insert(QStringLiteral("exitStatus"), int(status));
+        out.insert(QStringLiteral("error"), error_.isEmpty() ? QJsonValue() : QJsonValue(error_));
+        out.insert(QStringLiteral("warnings"), QJsonArray::fromStringList(warnings_));
+        put(stdout, QString::fromUtf8(QJsonDocument(out).toJson(QJsonDocument::Indented)));
+    }
+    return int(status);
+}

@@ -1,0 +1,134 @@
+// quorvel write: a profile loaded as the window's Load does, checked and written
+// as Write Flash does; with --dry-run, what would change instead.
+#include "cli/ControllerSteps.h"
+#include "cli/FieldTable.h"
+#include "cli/Jobs.h"
+#include "cli/ProfileFiles.h"
+#include "cli/Report.h"
+#include "common/Backups.h"
+#include "platform/Exceptions.h"
+#include "protocol/ParameterBlocks.h"
+
+#include <QDir>
+#include <QJsonArray>
+
+namespace {
+// The first block Write Flash would refuse to send, as it would refuse it.
+std::optional<Refusal> firstRefusal(const Settings &values) {
+    for (const BlockFacts &block : Blocks)
+        if (std::optional<Refusal> refusal = EncodeBlock(values, block.command).refusal)
+            return refusal;
+    return std::nullopt;
+}
+
+QJsonObject refusalJson(std::optional<FieldId> field, const QString &message) {
+    QJsonObject out = field ? FieldJson(*field) : QJsonObject();
+    out.insert(QStringLiteral("message"), message);
+    return out;
+}
+
+// Every field, the controller's value beside the profile's, the changes marked.
+QStringList changeTable(const Settings &controller, const Settings &profile,
+                        const QList<FieldDifference> &changes) {
+    FieldSet changed;
+    for (const FieldDifference &d : changes)
+        changed.set(Index(d.field));
+    QList<QStringList> rows{{QString(), QStringLiteral("PAGE"), QStringLiteral("FIELD"),
+                             QStringLiteral("CONTROLLER"), QStringLiteral("PROFILE")}};
+    for (const FieldInfo &f : Catalogue)
+        rows << QStringList{changed.test(Index(f.id)) ? QStringLiteral("*") : QString(),
+                            PageCaption(f.page), FieldTitle(f.id), ShownValue(controller, f.id),
+                            ShownValue(profile, f.id)};
+    return AlignedColumns(rows);
+}
+
+ExitStatus dryRun(ConsoleLink &link, const Settings &values, const JobOptions &options,
+                  Report &report) {
+    ExitStatus status = ExitStatus::Done;
+    if (!ReadController(link, ReadKind::Fetch, options, report, status))
+        return status;
+    const Settings &held = link.held.values();
+    const QList<FieldDifference> changes = Differences(held, values);
+    report.data().insert(
+        QStringLiteral("changes"),
+        DifferencesJson(changes, QStringLiteral("controller"), QStringLiteral("profile")));
+    report.print(changeTable(held, values, changes));
+    report.print(QStringLiteral("%1 of %2 fields would change; nothing was written.")
+                     .arg(changes.size())
+                     .arg(FieldCount));
+    if (const std::optional<Refusal> refusal = firstRefusal(values)) {
+        report.data().insert(QStringLiteral("refused"),
+                             refusalJson(refusal->field, refusal->message));
+        return report.fail(ExitStatus::Refused, About(options.files.first(), refusal->message));
+    }
+    return ExitStatus::Done;
+}
+
+// The controller's rejection, with the field and what Write Flash wrote before it.
+QString rejectionText(const ConsoleLink::Outcome &outcome) {
+    QString progress = outcome.progress;
+    progress[0] = progress[0].toUpper();
+    return QStringLiteral("%1 (%2: %3) %4.")
+        .arg(outcome.message, PageCaption(Info(*outcome.field).page), FieldTitle(*outcome.field),
+             progress);
+}
+} // namespace
+
+ExitStatus RunWrite(const JobOptions &options, Report &report) {
+    const QString &path = options.files.first();
+    QJsonObject &data = report.data();
+    data.insert(QStringLiteral("profile"), path);
+    data.insert(QStringLiteral("dryRun"), options.dryRun);
+    data.insert(QStringLiteral("written"), false);
+    data.insert(QStringLiteral("verified"), false);
+    for (const char *key : {"fields", "changes", "refused", "message", "backup"})
+        data.insert(QLatin1String(key), QJsonValue());
+
+    LoadedProfile asFile;
+    try {
+        asFile = LoadProfile(path);
+    } catch (const EError &e) {
+        return report.fail(ExitStatus::Usage, e.message());
+    }
+    for (const QString &warning : DefaultedKeyWarnings(path, asFile))
+        report.warn(warning);
+
+    ConsoleLink link;
+    link.onProgress = [&report](const QString &step) { report.progress(step); };
+    ExitStatus status = ExitStatus::Done;
+    if (!ConnectController(link, options, report, status))
+        return status;
+
+    // Loaded again as the window loads once connected: the controller's maximum
+    // current bounds the current limit.
+    const Settings values = LoadProfile(path, link.identity()).settings;
+    for (const QString &warning : BoundWarnings(path, asFile.settings, values))
+        report.warn(warning);
+    data.insert(QStringLiteral("fields"), FieldsJson(values));
+
+    if (options.dryRun)
+        return dryRun(link, values, options, report);
+
+    link.backupBeforeWriting = options.backup;
+    link.readBackAfterWriting = options.verify;
+    link.backupFolder = options.backupDir.isEmpty() ? DefaultBackupFolder() : options.backupDir;
+    const ConsoleLink::Outcome outcome = link.writeAll(values);
+    data.insert(QStringLiteral("message"), outcome.message);
+    if (!link.lastBackup.isEmpty()) {
+        data.insert(QStringLiteral("backup"), link.lastBackup);
+        report.print(QStringLiteral("Backup: %1").arg(QDir::toNativeSeparators(link.lastBackup)));
+    }
+    if (outcome.status == ExitStatus::Done) {
+        data.insert(QStringLiteral("written"), true);
+        data.insert(QStringLiteral("verified"), options.verify);
+        report.print(outcome.message);
+        return ExitStatus::Done;
+    }
+    if (outcome.field)
+        data.insert(QStringLiteral("refused"), refusalJson(outcome.field, outcome.message));
+    if (outcome.nothingSent) // a value of the profile this controller cannot take
+        return report.fail(outcome.status, About(path, outcome.message));
+    if (!outcome.progress.isEmpty()) // the controller rejected a field
+        return report.fail(outcome.status, About(options.port, rejectionText(outcome)));
+    return OperationFailed(outcome, options, report);
+}

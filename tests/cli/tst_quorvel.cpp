@@ -1,0 +1,370 @@
+// The console program quorvel, run as a script runs it, against the controller
+// simulator on a pseudo-terminal: what goes over the line, what it prints and
+// how it exits.
+#include "support/ControllerSim.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+// A bound for waits that only a failure reaches; a loaded machine is slow.
+constexpr int FailureBoundMs = 30000;
+
+struct Run {
+    int exitCode = -1; // -1: it did not end by itself
+    QString out;
+    QString err;
+    qint64 elapsedMs = 0;
+};
+
+// The user's data folder of every run: backups taken by default go there, not
+// into the home folder of whoever runs the tests.
+const QTemporaryDir &DataHome() {
+    static const QTemporaryDir home;
+    return home;
+}
+
+// The folder the window keeps its backups in, under DataHome().
+QString WindowBackupFolder() {
+    return DataHome().filePath(QStringLiteral("Tamsel - Quorvel Configuration Tool/Backups"));
+}
+
+// Runs quorvel to its end; meanwhile the event loop keeps reading the
+// simulator's log.
+Run Quorvel(const QStringList &arguments) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), DataHome().path());
+    process.setProcessEnvironment(environment);
+    QElapsedTimer clock;
+    clock.start();
+    process.start(QStringLiteral(QUORVEL_PROGRAM), arguments);
+    const bool ended =
+        QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, FailureBoundMs);
+    Run run;
+    run.elapsedMs = clock.elapsed();
+    if (!ended) {
+        process.kill();
+        process.waitForFinished();
+    } else if (process.error() != QProcess::FailedToStart &&
+               process.exitStatus() == QProcess::NormalExit) {
+        run.exitCode = process.exitCode();
+    }
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+QString Shown(const Run &run) {
+    return QStringLiteral("exit %1\nstdout:\n%2\nstderr:\n%3")
+        .arg(run.exitCode)
+        .arg(run.out, run.err);
+}
+
+// The write requests the controller received, oldest first.
+QList<QByteArray> WriteFrames(const ControllerSim &sim) {
+    QList<QByteArray> writes;
+    for (const QByteArray &frame : sim.frames())
+        if (frame.startsWith('\x16'))
+            writes << frame;
+    return writes;
+}
+
+// The profile at source with some keys changed ({"Pedal Assist/SC", "15"}),
+// saved at path; empty when it cannot be.
+QString WithChanges(const QString &source, const QString &path,
+                    const QMap<QString, QString> &changes) {
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines = QString::fromLatin1(in.readAll()).split(QStringLiteral("\r\n"));
+    QString section;
+    for (QString &line : lines) {
+        if (line.startsWith(u'['))
+            section = line.mid(1, line.indexOf(u']') - 1);
+        const QString key = line.section(u'=', 0, 0);
+        if (changes.contains(section + u'/' + key))
+            line = key + u'=' + changes.value(section + u'/' + key);
+    }
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly) ||
+        out.write(lines.join(QStringLiteral("\r\n")).toLatin1()) < 0)
+        return {};
+    return path;
+}
+
+// The default profile (valid for the simulator's controller), changed.
+QString Profile(const QTemporaryDir &dir, const QString &name,
+                const QMap<QString, QString> &changes = {}) {
+    return WithChanges(QStringLiteral(QUORVEL_DEFAULT_PROFILE), dir.filePath(name), changes);
+}
+
+QByteArray Contents(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+} // namespace
+
+class QuorvelTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Read Flash saved as a profile, and that profile written, send the
+    // controller back exactly the bytes it held, 0x11 and 0x13 among them. The
+    // profile is a new file's, whatever stood at its path before; the backup
+    // taken before writing holds the same values, in the window's folder.
+    void readThenWriteRoundTripsOnTheWire() {
+        ControllerSim sim({"--no-pacing"});
+        QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+        QVERIFY(sim.command("set basic 29 11 05 0A 0F 14 19 1E 23 28 2D 32 "
+                            "13 18 1D 22 27 2C 31 36 3B 40 37 43"));
+        QVERIFY(sim.command("set pas 03 05 11 13 07 20 2A 64 08 C8 50"));
+        QVERIFY(sim.command("set throttle 0C 24 01 03 13 11"));
+        const QByteArray held = sim.block("basic") + sim.block("pas") + sim.block("throttle");
+
+        QTemporaryDir dir;
+        const QString fresh = dir.filePath(QStringLiteral("fresh.el"));
+        const QString replaced = dir.filePath(QStringLiteral("replaced.el"));
+        QFile old(replaced);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("; notes of another bike\r\n[Basic]\r\nXYZ=1\r\n");
+        old.close();
+        for (const QString &path : {fresh, replaced}) {
+            const Run read = Quorvel({"read", "--port", sim.portPath(), "-o", path});
+            QVERIFY2(read.exitCode == 0, qPrintable(Shown(read)));
+        }
+        QVERIFY(Contents(fresh).startsWith("[Basic]\r\nLBP=41\r\nLC=17\r\n"));
+        QCOMPARE(Contents(replaced), Contents(fresh));
+
+        sim.clearFrames();
+        const Run write = Quorvel({"write", "--port", sim.portPath(), fresh});
+        QVERIFY2(write.exitCode == 0, qPrintable(Shown(write)));
+        QVERIFY2(write.out.endsWith(QStringLiteral("Flash write successful\n")),
+                 qPrintable(Shown(write)));
+        const QList<QByteArray> writes = WriteFrames(sim);
+        QCOMPARE(writes.size(), 3);
+        QByteArray sent;
+        for (const QByteArray &frame : writes)
+            sent += frame.mid(3, frame.size() - 4); // the data between length and checksum
+        QCOMPARE(sent.toHex(' '), held.toHex(' '));
+
+        const QString backup =
+            write.out.section(u'\n', 0, 0).section(QStringLiteral("Backup: "), 1);
+        QVERIFY2(backup.startsWith(WindowBackupFolder() + u'/'), qPrintable(Shown(write)));
+        const QByteArray kept = Contents(backup);
+        QVERIFY2(kept.startsWith("; Backup of controller TMSL QRVL"), kept.constData());
+        QCOMPARE(kept.mid(kept.indexOf('\n') + 1), Contents(fresh));
+    }
+
+    // A field the controller rejects ends Write Flash with its message and its
+    // field, and no block after it is sent; a field the tool cannot send to
+    // this controller stops the write before the first byte.
+    void refusedFieldStopsTheWrite_data() {
+        QTest::addColumn<QStringList>("simArguments");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<int>("writesSent");
+        const QStringList none;
+        QTest::newRow("Basic rejected") << none << "limit basic 1 1 10" << none << 1
+                                        << "Current Limit out of range, please reset! (Basic: "
+                                           "Current Limit [A]) Nothing was written."
+                                        << 1;
+        QTest::newRow("Pedal Assist rejected")
+            << none << "limit pas 3 1 5" << none << 1
+            << "Start Current out of range, please reset! (Pedal Assist: Start Current [%]) Basic "
+               "was written, Pedal Assist and Throttle Handle were not."
+            << 2;
+        QTest::newRow("Throttle Handle rejected")
+            << none << "limit throttle 5 1 5" << none << 1
+            << "(Throttle Handle: Start Current [%]) Basic and Pedal Assist were written, "
+               "Throttle Handle was not."
+            << 3;
+        QTest::newRow("read-back disagrees")
+            << none << "fault keepold byte=0" << none << 1
+            << "The controller acknowledged the Basic write but holds Low Battery Protection [V] "
+               "41, not 42. Write Flash stopped"
+            << 1;
+        QTest::newRow("not sendable to a 36 V controller")
+            << QStringList{"--voltage-class", "1"} << QString() << none << 1
+            << "Nothing was sent: \"Low Battery Protection [V]\" holds 42, but this 36V "
+               "controller takes 28 to 32"
+            << 0;
+        QTest::newRow("backup folder unusable")
+            << none << QString() << QStringList{"--backup-dir", QStringLiteral(QUORVEL_PROGRAM)}
+            << 2 << "The backup could not be saved in" << 0;
+    }
+    void refusedFieldStopsTheWrite() {
+        QFETCH(QStringList, simArguments);
+        QFETCH(QString, fault);
+        QFETCH(QStringList, options);
+        QFETCH(int, exitCode);
+        QFETCH(QString, said);
+        QFETCH(int, writesSent);
+        ControllerSim sim(QStringList{"--no-pacing"} + simArguments);
+        QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+        if (!fault.isEmpty())
+            QVERIFY(sim.command(fault));
+        QTemporaryDir dir;
+        const QString profile = Profile(dir, QStringLiteral("bike.el"));
+
+        const Run write =
+            Quorvel(QStringList{"write", "--port", sim.portPath(), profile} + options);
+        QVERIFY2(write.exitCode == exitCode, qPrintable(Shown(write)));
+        QVERIFY2(write.err.contains(said), qPrintable(Shown(write)));
+        QCOMPARE(WriteFrames(sim).size(), writesSent);
+    }
+
+    // No link: a controller that never answers, and a port that does not open,
+    // end with status 3 once the connect timeout has passed, the identity
+    // request repeated meanwhile.
+    void noLinkEndsWithinTheTimeout_data() {
+        QTest::addColumn<bool>("portOpens");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("silent controller") << true << "did not answer within 1 s";
+        QTest::newRow("no such port") << false << "Error opening serial port";
+    }
+    void noLinkEndsWithinTheTimeout() {
+        QFETCH(bool, portOpens);
+        QFETCH(QString, said);
+        ControllerSim sim({"--no-pacing"});
+        QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+        QVERIFY(sim.command("fault silent answers=all"));
+        QTemporaryDir dir;
+        const QString port = portOpens ? sim.portPath() : dir.filePath(QStringLiteral("ttyNone"));
+
+        const Run info = Quorvel({"info", "--port", port, "--connect-timeout", "1"});
+        QVERIFY2(info.exitCode == 3, qPrintable(Shown(info)));
+        QVERIFY2(info.err.contains(port) && info.err.contains(said), qPrintable(Shown(info)));
+        QVERIFY2(info.elapsedMs < 1000 + 5000, qPrintable(QString::number(info.elapsedMs)));
+        if (portOpens) // a request at 0 ms and one about 660 ms later
+            QVERIFY2(sim.frames().size() >= 2, qPrintable(sim.lines().join(u'\n')));
+    }
+
+    // --json: one object that parses, with the identity and every field read.
+    void jsonHoldsTheValuesRead() {
+        ControllerSim sim({"--no-pacing", "--manufacturer", "ABCD", "--max-current", "30"});
+        QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+        QVERIFY(sim.command("set pas 03 05 11 13 07 20 2A 64 08 C8 50"));
+
+        const Run read = Quorvel({"read", "--port", sim.portPath(), "--json"});
+        QVERIFY2(read.exitCode == 0, qPrintable(Shown(read)));
+        QJsonParseError error;
+        const QJsonObject json = QJsonDocument::fromJson(read.out.toUtf8(), &error).object();
+        QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(read.out));
+        QCOMPARE(json.value("command").toString(), QStringLiteral("read"));
+        QCOMPARE(json.value("exitStatus").toInt(-1), 0);
+        QVERIFY(json.value("error").isNull());
+        QCOMPARE(json.value("identity")["manufacturer"].toString(), QStringLiteral("ABCD"));
+        QCOMPARE(json.value("identity")["maxCurrent"].toString(), QStringLiteral("30A"));
+        const QJsonArray fields = json.value("fields").toArray();
+        QCOMPARE(fields.size(), 42);
+        QMap<QString, QJsonObject> byKey;
+        for (const QJsonValue &f : fields)
+            byKey.insert(f["page"].toString() + u'/' + f["key"].toString(), f.toObject());
+        const QJsonObject speed = byKey.value("Pedal Assist/SL");
+        QCOMPARE(speed["field"].toString(), QStringLiteral("Speed Limit"));
+        QCOMPARE(speed["value"].toString(), QStringLiteral("17km/h"));
+        QCOMPARE(speed["profileValue"].toInt(), 3);
+        QCOMPARE(byKey.value("Pedal Assist/SC")["value"].toString(), QStringLiteral("19"));
+        QCOMPARE(byKey.value("Basic/LBP")["profileValue"].toInt(), 41);
+    }
+
+    // diff: 0 when nothing differs, 1 with the fields that do, 2 for a file
+    // that cannot be used; against two files or the controller and a file.
+    void diffExitStatus_data() {
+        QTest::addColumn<bool>("againstController");
+        QTest::addColumn<QString>("second"); // a key's new value, or what stands instead
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("said"); // a pattern
+        QTest::newRow("same files") << false << QString() << 0 << QString();
+        QTest::newRow("files differ")
+            << false << "Pedal Assist/SC=15" << 1 << "Pedal Assist +Start Current \\[%\\] +10 +15";
+        QTest::newRow("missing file") << false << "missing" << 2 << "not found";
+        QTest::newRow("folder") << false << "folder" << 2 << "is not a profile file";
+        QTest::newRow("no profile keys") << false << "no keys" << 2 << "none of a profile's keys";
+        QTest::newRow("controller as read") << true << QString() << 0 << QString();
+        QTest::newRow("controller differs") << true << "Throttle Handle/SC=15" << 1
+                                            << "Throttle Handle +Start Current \\[%\\] +10 +15";
+    }
+    void diffExitStatus() {
+        QFETCH(bool, againstController);
+        QFETCH(QString, second);
+        QFETCH(int, exitCode);
+        QFETCH(QString, said);
+        ControllerSim sim({"--no-pacing"});
+        QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+        QTemporaryDir dir;
+        const QString first = dir.filePath(QStringLiteral("controller.el"));
+        const Run read = Quorvel({"read", "--port", sim.portPath(), "-o", first});
+        QVERIFY2(read.exitCode == 0, qPrintable(Shown(read)));
+        const QString path = dir.filePath(QStringLiteral("second.el"));
+        if (second == QLatin1String("folder")) {
+            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("second.el")));
+        } else if (second == QLatin1String("no keys")) {
+            QFile notes(path);
+            QVERIFY(notes.open(QIODevice::WriteOnly));
+            QVERIFY(notes.write("shopping list\n") > 0);
+        } else if (second != QLatin1String("missing")) {
+            QMap<QString, QString> changes;
+            if (!second.isEmpty())
+                changes.insert(second.section(u'=', 0, 0), second.section(u'=', 1));
+            QVERIFY(!WithChanges(first, path, changes).isEmpty());
+        }
+
+        const Run diff = againstController ? Quorvel({"diff", "--port", sim.portPath(), path})
+                                           : Quorvel({"diff", first, path});
+        QVERIFY2(diff.exitCode == exitCode, qPrintable(Shown(diff)));
+        QVERIFY2((diff.out + diff.err).contains(QRegularExpression(said)), qPrintable(Shown(diff)));
+        QCOMPARE(diff.out.isEmpty(), exitCode != 1);
+    }
+
+    // --dry-run reads the controller, marks what would change and writes nothing.
+    void dryRunWritesNothing() {
+        ControllerSim sim({"--no-pacing"});
+        QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+        QTemporaryDir dir;
+        const QString profile = Profile(dir, QStringLiteral("bike.el"), {{"Basic/LC", "20"}});
+        const QByteArray before = sim.block("basic");
+
+        const Run dry = Quorvel({"write", "--port", sim.portPath(), profile, "--dry-run"});
+        QVERIFY2(dry.exitCode == 0, qPrintable(Shown(dry)));
+        QVERIFY2(dry.out.contains(QRegularExpression(
+                     QStringLiteral("\\*\\s+Basic\\s+Current Limit \\[A\\]\\s+18\\s+20"))),
+                 qPrintable(Shown(dry)));
+        QVERIFY(WriteFrames(sim).isEmpty());
+        QCOMPARE(sim.block("basic"), before);
+    }
+
+    // Bad usage is status 2, before any port is opened.
+    void badUsageExits2_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("no command") << QStringList();
+        QTest::newRow("unknown command") << QStringList{"flash"};
+        QTest::newRow("no port") << QStringList{"info"};
+        QTest::newRow("no profile") << QStringList{"write", "--port", "/dev/null"};
+        QTest::newRow("one profile to compare") << QStringList{"diff", "a.el"};
+        QTest::newRow("option of another command")
+            << QStringList{"read", "--port", "/dev/null", "--dry-run"};
+        QTest::newRow("timeout no number")
+            << QStringList{"info", "--port", "/dev/null", "--connect-timeout", "soon"};
+    }
+    void badUsageExits2() {
+        QFETCH(QStringList, arguments);
+        const Run run = Quorvel(arguments);
+        QVERIFY2(run.exitCode == 2, qPrintable(Shown(run)));
+        QVERIFY2(run.err.startsWith(QStringLiteral("quorvel: ")), qPrintable(Shown(run)));
+        QVERIFY(run.out.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(QuorvelTest)
+#include "tst_quorvel.moc"
