@@ -118,3 +118,11 @@ void MakeAccessible(TMainForm &form) {
     form.imgTamsel->setAccessibleDescription(QStringLiteral("Opens the maker's web site"));
     QWidget::setTabOrder(form.btnWriteFlash, form.imgTamsel);
 }
+
+void DescribeMark(QWidget *field, const QString &hint) {
+    // Fields carry no hint of their own: the mark's is all they describe.
+    if (field->accessibleDescription() != hint)
+        field->setAccessibleDescription(hint);
+    if (field->toolTip() != hint)
+        field->setToolTip(hint);
+}

@@ -24,3 +24,7 @@ const QList<LabelledField> &LabelledFields();
 QString NameFromLabel(const QString &labelText);
 
 void MakeAccessible(TMainForm &form);
+
+// A field's mark in its description and its tooltip ("The controller holds
+// 20."), read after its name; an empty hint takes them away.
+void DescribeMark(QWidget *field, const QString &hint);

@@ -2,11 +2,15 @@
 // Module Main: the tool's one window. It owns every field of the three settings
 // pages, the Controller Info display, the serial link, the connect-retry timer,
 // the file dialogs, the pending operation and the current profile path.
+#include "common/Comparison.h"
+#include "common/FieldMarks.h"
 #include "protocol/LinkHost.h"
 
 #include <QMainWindow>
 #include <QString>
+#include <array>
 #include <memory>
+#include <optional>
 #include <utility>
 
 class QAction;
@@ -19,11 +23,14 @@ class QTimer;
 class QWidget;
 class TClickableImage;
 class TComm;
+class TCompareForm;
 class TDisplayField;
+class TFieldMark;
 class TFileDialog;
 class TFixedList;
 class TLowBatteryBox;
 class TNumberField;
+class TProgressLine;
 
 class TMainForm : public QMainWindow, public LinkHost {
     Q_OBJECT
@@ -102,6 +109,10 @@ public:
     // --- menu ---
     QMenu *mnFile = nullptr;
     QAction *mnSave = nullptr, *mnSaveAs = nullptr, *mnLoad = nullptr, *mnExit = nullptr;
+    QAction *mnRestoreBackup = nullptr;
+    QAction *mnCompare = nullptr;
+    // Checkable, remembered between runs; they set the link's switches.
+    QAction *mnBackupBeforeWriting = nullptr, *mnReadBackAfterWriting = nullptr;
     QMenu *mnHelp = nullptr;
     QAction *mnHelpFile = nullptr;
 
@@ -112,6 +123,19 @@ public:
     QTimer *TimerReply = nullptr;
     std::unique_ptr<TFileDialog> LoadFileDialog;
     std::unique_ptr<TFileDialog> SaveFileDialog;
+    // Picks the profile that Compare sets beside the pages.
+    std::unique_ptr<TFileDialog> CompareFileDialog;
+    // Shows the progress line once an operation has run for a while (single shot).
+    QTimer *TimerProgress = nullptr;
+    // Brings the fields' marks up to date once the current event is handled
+    // (single shot): a profile or a block sets many fields at once.
+    QTimer *TimerMarks = nullptr;
+    // How far the running operation is, over the strip below the pages' buttons.
+    TProgressLine *ProgressLine = nullptr;
+    // The mark beside each field, by catalogue index.
+    std::array<TFieldMark *, FieldCount> FieldMarkWidgets{};
+    // The Compare dialog while it is open.
+    TCompareForm *CompareForm = nullptr;
 
     // The number fields of the assist levels, by level 0 to 9.
     TNumberField *assistCurrLim(int level) const;
@@ -121,8 +145,9 @@ public:
     // The READ and WRITE buttons of a page.
     std::pair<QPushButton *, QPushButton *> BlockButtons(Page page) const;
 
-    // The fields' content to and from the profile file at path.
-    void LoadProfile(const QString &path);
+    // The fields' content to and from the profile file at path. A load returns
+    // the fields that took their defaults.
+    FieldSet LoadProfile(const QString &path);
     void SaveProfile(const QString &path);
 
     // --- the link's view of the window ---
@@ -145,6 +170,9 @@ public:
     void showError(const QString &text) override;
     void showSuccess(const QString &text) override;
     void showRejection(const RejectionReport &report) override;
+    void showProgress(const LinkProgress &progress) override;
+    void heldChanged() override;
+    void fetchDone() override;
 
     // --- event handlers: window ---
     void FormShow();
@@ -173,16 +201,37 @@ public:
     void CommPortReceiveData(QObject *Sender, const char *Buffer, quint16 BufferLength);
     void CommPortLinkLost(QObject *Sender);
     void TimerReplyTimer();
+    void TimerProgressTimer();
+
+    // --- event handlers: marks ---
+    void FieldChange();
+    void TimerMarksTimer();
+
+    // --- event handlers: the switches of writing ---
+    void mnBackupBeforeWritingClick();
+    void mnReadBackAfterWritingClick();
+
+    // --- event handlers: comparison ---
+    void mnCompareClick();
+    void CompareProfileClick();
+    void CompareTakeControllerClick();
+    void CompareTakeProfileClick();
+    void CompareFileDialogCanClose(TFileDialog &Sender, bool &CanClose);
 
     // --- event handlers: profiles ---
     void mnSaveClick();
     void mnSaveAsClick();
     void mnLoadClick();
+    void mnRestoreBackupClick();
     void SaveFileDialogCanClose(TFileDialog &Sender, bool &CanClose);
     void LoadFileDialogCanClose(TFileDialog &Sender, bool &CanClose);
 
     // The folder of the program file, with a trailing separator.
     static QString ProgramFolder();
+    // The folder of the profiles beside the program.
+    static QString ProfilesFolder();
+    // "File "<path>" not found!"
+    static void ShowFileNotFound(const QString &path);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -197,6 +246,15 @@ private:
     void connectWindowHandlers();
     void connectLinkHandlers();
     void connectProfileHandlers();
+    void connectMarkHandlers();
+    void connectCompareHandlers();
+    void buildMarks();
+    void buildProgress();
+    // Every field's mark as the pages, the controller and the last load give it.
+    void refreshMarks();
+    // Opens the Compare dialog, or brings its rows up to date.
+    void showComparison();
+    void hideProgress();
     void setTabOrders();
     void refreshPortList();
     void disableBlockButtons();
@@ -204,4 +262,11 @@ private:
     void refreshCommandStates();
     // The controller has identified itself on the open port.
     bool connected_ = false;
+    // The fields the last profile load gave their defaults.
+    ProfileDefaults profileDefaults_;
+    // Compare waits for the controller's blocks to be read.
+    bool compareAfterFetch_ = false;
+    // The profile Compare sets beside the pages, and its file name.
+    std::optional<ComparedValues> compareProfile_;
+    QString compareProfileName_;
 };

@@ -4,6 +4,8 @@
 #include "app/Main.h"
 #include "app/PageFields.h"
 #include "app/TClickableImage.h"
+#include "app/TFieldMark.h"
+#include "app/TProgressLine.h"
 #include "app/UiFonts.h"
 #include "app/fields/TDisplayField.h"
 #include "app/fields/TFixedList.h"
@@ -11,6 +13,7 @@
 #include "app/fields/TNumberField.h"
 #include "common/ApplicationTitle.h"
 #include "common/Backups.h"
+#include "common/Preferences.h"
 #include "platform/FileDialogs.h"
 #include "platform/Pictures.h"
 #include "platform/TComm.h"
@@ -30,6 +33,11 @@ constexpr int ClientWidth = 678;
 constexpr int ClientHeight = 586;
 constexpr int ListHeight = 21;
 constexpr int LabelHeight = 13;
+// The strip of the client area below the pages' buttons.
+constexpr int ProgressLeft = 12;
+constexpr int ProgressTop = 562;
+constexpr int ProgressWidth = 393;
+constexpr int ProgressHeight = 17;
 
 template <class W> W *make(QWidget *parent, const char *name) {
     auto *w = new W(parent);
@@ -104,6 +112,8 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
 
     buildPages();
     buildPanel();
+    buildMarks();
+    buildProgress();
     buildMenu();
     buildComponents();
     connectHandlers();
@@ -120,7 +130,11 @@ TMainForm::~TMainForm() {
     cbbBasLowBat->onKeyPress = {};
     TimerConnect->stop();
     TimerReply->stop();
+    TimerProgress->stop();
+    TimerMarks->stop();
     CommPort->disconnect(this);
+    for (const FieldInfo &f : Catalogue)
+        FieldWidget(*this, f.id)->disconnect(this);
 }
 
 namespace {
@@ -231,6 +245,25 @@ void TMainForm::buildMenu() {
     mnSave = item(mnFile, "mnSave", QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S));
     mnSaveAs = item(mnFile, "mnSaveAs", QStringLiteral("Save &As..."), QKeySequence());
     mnLoad = item(mnFile, "mnLoad", QStringLiteral("&Load"), QKeySequence(Qt::CTRL | Qt::Key_L));
+    mnRestoreBackup =
+        item(mnFile, "mnRestoreBackup", QStringLiteral("Res&tore Backup..."), QKeySequence());
+    mnFile->addSeparator();
+    mnCompare = item(mnFile, "mnCompare", QStringLiteral("&Compare..."), QKeySequence());
+    mnFile->addSeparator();
+    mnBackupBeforeWriting = item(mnFile, "mnBackupBeforeWriting",
+                                 QStringLiteral("&Back Up Before Writing"), QKeySequence());
+    mnReadBackAfterWriting = item(mnFile, "mnReadBackAfterWriting",
+                                  QStringLiteral("&Read Back After Writing"), QKeySequence());
+    // The switches as the user last left them.
+    const WriteSwitches switches = LoadWriteSwitches();
+    backupBeforeWriting = switches.backupBeforeWriting;
+    readBackAfterWriting = switches.readBackAfterWriting;
+    for (auto [action, on] : {std::pair{mnBackupBeforeWriting, backupBeforeWriting},
+                              std::pair{mnReadBackAfterWriting, readBackAfterWriting}}) {
+        action->setCheckable(true);
+        action->setChecked(on);
+    }
+    mnFile->addSeparator();
     mnExit = item(mnFile, "mnExit", QStringLiteral("E&xit"), QKeySequence(Qt::ALT | Qt::Key_X));
     mnHelp = menuBar()->addMenu(QStringLiteral("&Help"));
     mnHelp->setObjectName(QStringLiteral("mnHelp"));
@@ -246,16 +279,40 @@ void TMainForm::buildComponents() {
     TimerReply = new QTimer(this);
     TimerReply->setObjectName(QStringLiteral("TimerReply"));
     TimerReply->setSingleShot(true);
+    TimerProgress = new QTimer(this);
+    TimerProgress->setObjectName(QStringLiteral("TimerProgress"));
+    TimerProgress->setSingleShot(true);
+    // Shorter operations finish before anything shows.
+    TimerProgress->setInterval(500);
+    TimerMarks = new QTimer(this);
+    TimerMarks->setObjectName(QStringLiteral("TimerMarks"));
+    TimerMarks->setSingleShot(true);
+    TimerMarks->setInterval(0);
 
     const QString filter = QStringLiteral("Quorvel Configuration Tool Profile (*.el)|*.el");
     LoadFileDialog = std::make_unique<TFileDialog>(TFileDialog::Open);
     LoadFileDialog->Title = QStringLiteral("Select profile to load");
     SaveFileDialog = std::make_unique<TFileDialog>(TFileDialog::Save);
     SaveFileDialog->Title = QStringLiteral("Save profile");
-    for (TFileDialog *dialog : {LoadFileDialog.get(), SaveFileDialog.get()}) {
+    CompareFileDialog = std::make_unique<TFileDialog>(TFileDialog::Open);
+    CompareFileDialog->Title = QStringLiteral("Select profile to compare");
+    for (TFileDialog *dialog :
+         {LoadFileDialog.get(), SaveFileDialog.get(), CompareFileDialog.get()}) {
         dialog->Filter = filter;
         dialog->DefaultExt = QStringLiteral("*.el");
     }
+}
+
+void TMainForm::buildMarks() {
+    for (const FieldInfo &f : Catalogue)
+        FieldMarkWidgets[Index(f.id)] = new TFieldMark(FieldWidget(*this, f.id));
+}
+
+void TMainForm::buildProgress() {
+    // Below the pages' READ and WRITE buttons, where no page has anything.
+    ProgressLine = new TProgressLine(centralWidget());
+    ProgressLine->setObjectName(QStringLiteral("ProgressLine"));
+    ProgressLine->setGeometry(ProgressLeft, ProgressTop, ProgressWidth, ProgressHeight);
 }
 
 void TMainForm::setTabOrders() {

@@ -3,10 +3,12 @@
 #include "app/GuardedSlot.h"
 #include "app/Main.h"
 #include "app/PageFields.h"
+#include "app/TProgressLine.h"
 #include "app/fields/TDisplayField.h"
 #include "app/fields/TFixedList.h"
 #include "app/fields/TLowBatteryBox.h"
 #include "app/fields/TNumberField.h"
+#include "common/Preferences.h"
 #include "platform/MessageBoxes.h"
 #include "platform/TComm.h"
 #include "protocol/Communication.h"
@@ -14,6 +16,7 @@
 #include "protocol/Frames.h"
 #include "protocol/WriteAcknowledgements.h"
 
+#include <QAction>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -32,6 +35,11 @@ void TMainForm::connectLinkHandlers() {
                    &TMainForm::btnPortDisconnectClick);
     ConnectGuarded(this, TimerConnect, &QTimer::timeout, &TMainForm::TimerConnectTimer);
     ConnectGuarded(this, TimerReply, &QTimer::timeout, &TMainForm::TimerReplyTimer);
+    ConnectGuarded(this, TimerProgress, &QTimer::timeout, &TMainForm::TimerProgressTimer);
+    ConnectGuarded(this, mnBackupBeforeWriting, &QAction::triggered,
+                   &TMainForm::mnBackupBeforeWritingClick);
+    ConnectGuarded(this, mnReadBackAfterWriting, &QAction::triggered,
+                   &TMainForm::mnReadBackAfterWritingClick);
     connect(CommPort, &TComm::OnReceiveData, this,
             [this](QObject *sender, const char *buffer, quint16 length) {
                 Guarded([&] { CommPortReceiveData(sender, buffer, length); });
@@ -49,6 +57,7 @@ void TMainForm::btnPortConnectClick() {
     btnPortDisconnect->setEnabled(true);
     btnPortConnect->setEnabled(false);
     pending.clear();
+    connectAttempts = 0;
     setNextOp(opConnect);
     SendConnectRequest(*this);
 }
@@ -64,6 +73,9 @@ void TMainForm::btnPortDisconnectClick() {
     btnPortConnect->setEnabled(true);
     connected_ = false;
     disableBlockButtons();
+    hideProgress();
+    // What this controller holds is no longer known: no field is marked against it.
+    ForgetController(*this, ControllerIdentity());
 }
 
 void TMainForm::TimerConnectTimer() {
@@ -115,18 +127,50 @@ void TMainForm::TimerReplyTimer() {
     HandleReplyTimeout(*this);
 }
 
+void TMainForm::TimerProgressTimer() {
+    if (next_op != opIdle)
+        ProgressLine->show();
+}
+
+void TMainForm::mnBackupBeforeWritingClick() {
+    backupBeforeWriting = mnBackupBeforeWriting->isChecked();
+    SaveWriteSwitches({backupBeforeWriting, readBackAfterWriting});
+}
+
+void TMainForm::mnReadBackAfterWritingClick() {
+    readBackAfterWriting = mnReadBackAfterWriting->isChecked();
+    SaveWriteSwitches({backupBeforeWriting, readBackAfterWriting});
+}
+
 // --- the link's view of the window ---
 
 void TMainForm::setNextOp(int op) {
     next_op = op;
     refreshCommandStates();
+    if (op == opIdle)
+        hideProgress();
 }
 
 void TMainForm::refreshCommandStates() {
     const bool running = BlockOperationRunning(next_op);
     for (QPushButton *b : blockButtons())
         b->setEnabled(connected_ && !running);
-    mnLoad->setEnabled(!running);
+    // The switches too: a write plans its steps as it starts.
+    for (QAction *a :
+         {mnLoad, mnRestoreBackup, mnCompare, mnBackupBeforeWriting, mnReadBackAfterWriting})
+        a->setEnabled(!running);
+}
+
+void TMainForm::showProgress(const LinkProgress &progress) {
+    ProgressLine->setProgress(progress);
+    // Shown only once the operation has run for a while, then kept up to date.
+    if (!ProgressLine->isVisible() && !TimerProgress->isActive())
+        TimerProgress->start();
+}
+
+void TMainForm::hideProgress() {
+    TimerProgress->stop();
+    ProgressLine->hide();
 }
 
 bool TMainForm::sendFrame(const QByteArray &frame) {
@@ -214,16 +258,20 @@ void TMainForm::showField(FieldId field) {
 }
 
 void TMainForm::showError(const QString &text) {
+    // The operation is over but for its message.
+    hideProgress();
     ShowMessage(
         {this, QStringLiteral("ERROR"), text, MsgIcon::Error, MsgButtons::Ok, MsgResult::Ok});
 }
 
 void TMainForm::showSuccess(const QString &text) {
+    hideProgress();
     ShowMessage({this, QStringLiteral("Information"), text, MsgIcon::Information, MsgButtons::Ok,
                  MsgResult::Ok});
 }
 
 void TMainForm::showRejection(const RejectionReport &report) {
+    hideProgress();
     // The page shown while the box is open stays until the user has read it.
     ShowMessage({this, QStringLiteral("Error"), report.message, MsgIcon::Warning, MsgButtons::Ok,
                  MsgResult::Ok});

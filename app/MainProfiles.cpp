@@ -9,6 +9,8 @@
 #include "platform/MessageBoxes.h"
 
 #include <QAction>
+#include <QDir>
+#include <QTimer>
 
 namespace {
 // A profile file; a link counts as its target. Anything else standing there (a
@@ -17,18 +19,8 @@ bool FileExists(const QString &path) {
     return ProfileFileExists(path);
 }
 
-QString ProfilesFolder() {
-    return TMainForm::ProgramFolder() + QStringLiteral("Profiles");
-}
-
 QString CaptionFor(const QString &profile) {
     return QStringLiteral("Quorvel Configuration Tool - ") + FileNamePart(profile);
-}
-
-void ShowFileNotFound(const QString &path) {
-    ShowMessage({nullptr, QStringLiteral("File load error"),
-                 QStringLiteral("File \"%1\" not found!").arg(path), MsgIcon::Error, MsgButtons::Ok,
-                 MsgResult::Ok});
 }
 
 bool MayReplace() {
@@ -42,6 +34,7 @@ void TMainForm::connectProfileHandlers() {
     ConnectGuarded(this, mnSave, &QAction::triggered, &TMainForm::mnSaveClick);
     ConnectGuarded(this, mnSaveAs, &QAction::triggered, &TMainForm::mnSaveAsClick);
     ConnectGuarded(this, mnLoad, &QAction::triggered, &TMainForm::mnLoadClick);
+    ConnectGuarded(this, mnRestoreBackup, &QAction::triggered, &TMainForm::mnRestoreBackupClick);
     LoadFileDialog->OnCanClose = [this](TFileDialog &sender, bool &canClose) {
         Guarded([&] { LoadFileDialogCanClose(sender, canClose); });
     };
@@ -50,10 +43,21 @@ void TMainForm::connectProfileHandlers() {
     };
 }
 
-void TMainForm::LoadProfile(const QString &path) {
+QString TMainForm::ProfilesFolder() {
+    return ProgramFolder() + QStringLiteral("Profiles");
+}
+
+void TMainForm::ShowFileNotFound(const QString &path) {
+    ShowMessage({nullptr, QStringLiteral("File load error"),
+                 QStringLiteral("File \"%1\" not found!").arg(path), MsgIcon::Error, MsgButtons::Ok,
+                 MsgResult::Ok});
+}
+
+FieldSet TMainForm::LoadProfile(const QString &path) {
     Settings settings = CaptureSettings(*this);
-    LoadSettings(path, settings);
+    const FieldSet defaulted = LoadSettings(path, settings);
     ApplySettings(*this, settings, FieldSet().set(), LowBatteryTake::Text);
+    return defaulted;
 }
 
 void TMainForm::SaveProfile(const QString &path) {
@@ -79,7 +83,17 @@ void TMainForm::mnSaveAsClick() {
 }
 
 void TMainForm::mnLoadClick() {
+    LoadFileDialog->Title = QStringLiteral("Select profile to load");
     LoadFileDialog->InitialDir = ProfilesFolder();
+    LoadFileDialog->Execute(this);
+}
+
+void TMainForm::mnRestoreBackupClick() {
+    // A backup is a profile: it is loaded into the pages like one, from the
+    // folder the backups go to (made when none was taken yet).
+    QDir().mkpath(backupFolder);
+    LoadFileDialog->Title = QStringLiteral("Select backup to restore");
+    LoadFileDialog->InitialDir = backupFolder;
     LoadFileDialog->Execute(this);
 }
 
@@ -109,5 +123,8 @@ void TMainForm::LoadFileDialogCanClose(TFileDialog &Sender, bool &) {
     ActiveFile = name;
     mnSave->setEnabled(true);
     setWindowTitle(CaptionFor(name));
-    LoadProfile(name);
+    const FieldSet defaulted = LoadProfile(name);
+    // The fields the profile did not give are marked until they show another value.
+    profileDefaults_ = {defaulted, CaptureSettings(*this)};
+    TimerMarks->start();
 }

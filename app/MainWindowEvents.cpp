@@ -25,6 +25,8 @@ void TMainForm::connectHandlers() {
     connectWindowHandlers();
     connectLinkHandlers();
     connectProfileHandlers();
+    connectMarkHandlers();
+    connectCompareHandlers();
 }
 
 void TMainForm::connectWindowHandlers() {
@@ -80,7 +82,10 @@ void TMainForm::FormShow() {
     if (const FileCheck check = CheckProfileFile(defaultProfile);
         check.verdict == FileCheck::Refused)
         QTimer::singleShot(0, this, [refusal = check.refusal] { ShowGeneralError(refusal); });
+    // The program's own start values are no profile the user chose: nothing of
+    // them is marked.
     LoadProfile(defaultProfile);
+    profileDefaults_ = {};
 }
 
 void TMainForm::disableBlockButtons() {

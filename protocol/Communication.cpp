@@ -291,6 +291,8 @@ void SendConnectRequest(LinkHost &host) {
         host.showError(QStringLiteral("Cannot connect to controller!"));
         return;
     }
+    host.showProgress({QStringLiteral("Connecting"), QStringLiteral("waiting for the controller"),
+                       ++host.connectAttempts, 0});
     // A reply cut by a pause may be completed by its rest after a repetition.
     if (!host.pending.active() || host.pending.kind() != ReplyKind::Identity)
         host.pending.expect(blkInfo, ReplyKind::Identity);

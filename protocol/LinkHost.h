@@ -46,9 +46,12 @@ struct LinkProgress {
     QString operation; // "Write Flash"
     QString action;    // "reading back Pedal Assist"
     int step = 0;      // this request, counted from 1
-    int steps = 0;     // the requests the operation plans
-    // "Write Flash: reading back Pedal Assist (5 of 6)".
+    int steps = 0;     // the requests the operation plans; 0 when open-ended (connecting)
+    // "Write Flash: reading back Pedal Assist (5 of 6)", "Connecting: waiting for
+    // the controller (attempt 3)".
     QString text() const {
+        if (steps == 0)
+            return QStringLiteral("%1: %2 (attempt %3)").arg(operation, action).arg(step);
         return QStringLiteral("%1: %2 (%3 of %4)").arg(operation, action).arg(step).arg(steps);
     }
 };
@@ -136,4 +139,6 @@ public:
     std::uint8_t target = 0;
     int stepsDone = 0;
     int stepsPlanned = 0;
+    // The identity requests sent since Connect was pressed.
+    int connectAttempts = 0;
 };

@@ -14,6 +14,7 @@ TNumberField::TNumberField(QWidget *parent) : QAbstractSpinBox(parent) {
     setKeyboardTracking(true);
     setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
     SetFieldFocusPolicy(this);
+    connect(lineEdit(), &QLineEdit::textChanged, this, &TNumberField::textChanged);
 }
 
 qint32 TNumberField::value() const {

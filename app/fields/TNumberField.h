@@ -24,6 +24,10 @@ public:
     void stepBy(int steps) override;
     QValidator::State validate(QString &input, int &pos) const override;
 
+signals:
+    // The text changed, by the user or the program.
+    void textChanged(const QString &text);
+
 protected:
     StepEnabled stepEnabled() const override;
     void keyPressEvent(QKeyEvent *event) override;

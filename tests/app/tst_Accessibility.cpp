@@ -8,7 +8,7 @@
 #include "app/fields/TDisplayField.h"
 #include "app/fields/TFixedList.h"
 #include "platform/MessageBoxes.h"
-#include "platform/Shell.h"
+#include "support/TestHooks.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -52,14 +52,12 @@ protected:
 class TestAccessibility : public QObject {
     Q_OBJECT
 
+    std::optional<TestHooks> hooks; // fresh for each test, and outlives the window
     std::unique_ptr<TMainForm> form;
-    QStringList opened;
 
 private slots:
     void init() {
-        SetMessageHandler([](const MessageRequest &) { return MsgResult::Ok; });
-        SetShellHandler([this](const QString &target) { opened << target; });
-        opened.clear();
+        hooks.emplace();
         form = std::make_unique<TMainForm>();
         form->show();
         QApplication::setActiveWindow(form.get());
@@ -67,8 +65,7 @@ private slots:
     }
     void cleanup() {
         form.reset();
-        SetMessageHandler({});
-        SetShellHandler({});
+        hooks.reset();
     }
 
     void everyFieldIsNamedByItsLabel() {
@@ -205,7 +202,7 @@ private slots:
         QSignalSpy clicked(form->imgTamsel, &TClickableImage::clicked);
         QTest::keyClick(form->imgTamsel, Qt::Key_Return);
         QCOMPARE(clicked.size(), 1);
-        QCOMPARE(opened.size(), 1); // the maker's site, as a click opens it
+        QCOMPARE(hooks->opened.size(), 1); // the maker's site, as a click opens it
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QVERIFY(form->pctrlProfile->isAncestorOf(QApplication::focusWidget()));
     }

@@ -3,8 +3,8 @@
 // text and its rectangle does not reach into its field's.
 #include "app/Accessibility.h"
 #include "app/Main.h"
-#include "platform/MessageBoxes.h"
 #include "platform/ThemeManager.h"
+#include "support/TestHooks.h"
 
 #include <QLabel>
 #include <QTest>
@@ -14,7 +14,7 @@ class TestLabelsFit : public QObject {
 
 private slots:
     void labelsClearTheirFields() {
-        SetMessageHandler([](const MessageRequest &) { return MsgResult::Ok; });
+        TestHooks hooks; // no window here reaches a person or the desktop
         QVERIFY(ApplyTheme(*qApp, QStringLiteral("Emerald Light Slate")));
         TMainForm form;
         form.show();
@@ -41,7 +41,6 @@ private slots:
             ++checked;
         }
         QVERIFY(checked > 30);
-        SetMessageHandler({});
     }
 };
 

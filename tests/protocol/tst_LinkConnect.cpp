@@ -1,9 +1,10 @@
 // Connecting to the controller through the real window and serial link, with the
 // controller simulator on a pseudo-terminal: the identity requests and their
 // spacing, the identity display, late identity replies, Disconnect while the
-// tool waits, and a port that cannot be opened.
+// tool waits (and shows its attempts), and a port that cannot be opened.
 #include "support/SimWindow.h"
 
+#include "app/TProgressLine.h"
 #include "app/fields/TDisplayField.h"
 #include "protocol/Frames.h"
 
@@ -109,9 +110,15 @@ private slots:
         form.btnPortConnect->click();
         QVERIFY(link.sim.waitForFrames(1));
         QVERIFY(form.TimerConnect->isActive());
+        // A wait that lasts shows which attempt the tool is at.
+        QTRY_COMPARE_WITH_TIMEOUT(
+            form.ProgressLine->text(),
+            QStringLiteral("Connecting: waiting for the controller (attempt 2)"), FailureBoundMs);
+        QTRY_VERIFY_WITH_TIMEOUT(form.ProgressLine->isVisible(), FailureBoundMs);
 
         form.btnPortDisconnect->click();
 
+        QVERIFY(!form.ProgressLine->isVisible());
         QVERIFY(!form.TimerConnect->isActive());
         QVERIFY(!form.CommPort->IsOpen());
         QCOMPARE(form.next_op, int(opConnect));

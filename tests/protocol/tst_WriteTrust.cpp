@@ -1,7 +1,7 @@
 // Writes a technician can trust, through the real window and serial link
 // against the controller simulator: the backup taken before the first write of
-// a connection, the read-back of every write, and a backup folder that cannot
-// take the backup.
+// a connection, the read-back of every write, a backup folder that cannot take
+// the backup, the File menu's switches of both, and the progress of a long write.
 #include "support/SimWindow.h"
 
 #include "app/PageFields.h"
@@ -9,7 +9,11 @@
 #include "protocol/Frames.h"
 #include "protocol/HeldValues.h"
 
+#include "app/TProgressLine.h"
+
+#include <QAction>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -133,6 +137,32 @@ private slots:
         QCOMPARE(backupFiles().size(), 1);
     }
 
+    // Restore Backup... loads a backup from the backup folder into the pages,
+    // where what the controller holds since the write is marked against it.
+    void restoreBackupLoadsItIntoThePages() {
+        connectWindow();
+        TMainForm &form = *link->form;
+        fillPages();
+        form.btnPASWrite->click();
+        QVERIFY(link->awaitMessages(1));
+        QCOMPARE(backupFiles().size(), 1);
+        QString initialDir, title;
+        link->w->hooks.answerDialog = [&](const TFileDialog &dialog) {
+            initialDir = dialog.InitialDir;
+            title = dialog.Title;
+            return std::optional<QString>(form.lastBackup);
+        };
+
+        form.mnRestoreBackup->trigger();
+
+        QCOMPARE(initialDir, backups.path());
+        QCOMPARE(title, QStringLiteral("Select backup to restore"));
+        QCOMPARE(form.spePASStartCurr->value(), 12);
+        QCOMPARE(form.speThrStartCurr->value(), 40);
+        QTRY_COMPARE(form.spePASStartCurr->toolTip(), QStringLiteral("The controller holds 15."));
+        QCOMPARE(link->sim.frames().size(), 5);
+    }
+
     // A controller that acknowledges a write but keeps an old byte: the report
     // names the field with both values and shows it, and Write Flash stops.
     void writeThatDidNotStickStopsWriteFlash() {
@@ -194,6 +224,73 @@ private slots:
         QCOMPARE(link->sim.frames().size(), frames);
         QCOMPARE(form.next_op, int(opIdle));
         QVERIFY(form.btnWriteFlash->isEnabled());
+    }
+
+    // The two switches of the File menu are on at first and kept for the next
+    // window; with both off, Write Flash sends its three writes and nothing else.
+    void switchesAreKeptAndBothOffWriteOnly() {
+        connectWindow();
+        TMainForm &form = *link->form;
+        for (QAction *item : {form.mnBackupBeforeWriting, form.mnReadBackAfterWriting}) {
+            QVERIFY(item->isCheckable() && item->isChecked());
+            item->trigger();
+        }
+        QVERIFY(!form.backupBeforeWriting && !form.readBackAfterWriting);
+        {
+            const TMainForm next;
+            QVERIFY(!next.mnBackupBeforeWriting->isChecked());
+            QVERIFY(!next.mnReadBackAfterWriting->isChecked());
+            QVERIFY(!next.backupBeforeWriting && !next.readBackAfterWriting);
+        }
+        fillPages();
+
+        form.btnWriteFlash->click();
+
+        QVERIFY(link->awaitMessages(1));
+        QCOMPARE(link->w->texts(), QStringList{"Flash write successful"});
+        QCOMPARE(link->sim.frames(),
+                 (QList<QByteArray>{write(blkBasic, Basic), write(blkPAS, NewPAS),
+                                    write(blkThrottle, NewThrottle)}));
+        QVERIFY(backupFiles().isEmpty());
+    }
+
+    // A paced Write Flash (backup, writes and read-backs: about 3 s) shows how
+    // far it is once it has run for half a second, over the strip below the
+    // pages, without taking the focus; the line goes with the operation.
+    void progressOfALongWrite() {
+        connectWindow();
+        TMainForm &form = *link->form;
+        QVERIFY(link->sim.command("pacing on"));
+        fillPages();
+        form.speBasCurrLim->setFocus();
+        QWidget *focus = QApplication::focusWidget();
+        QCOMPARE(focus, form.speBasCurrLim);
+        QStringList seen;
+        QObject::connect(form.TimerProgress, &QTimer::timeout, &form,
+                         [&] { seen << form.ProgressLine->text(); });
+
+        QElapsedTimer clock;
+        clock.start();
+        form.btnWriteFlash->click();
+        QVERIFY(!form.ProgressLine->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(form.ProgressLine->isVisible(), FailureBoundMs);
+        QVERIFY(clock.elapsed() >= 500);
+        QVERIFY2(seen.size() == 1 && seen[0].startsWith("Write Flash: ") &&
+                     seen[0].contains(" of 9)"),
+                 qPrintable(seen.join(u'|')));
+        QCOMPARE(QApplication::focusWidget(), focus);
+        const QRect strip = form.ProgressLine->geometry();
+        QVERIFY(!strip.intersects(form.pGeneral->geometry()));
+        for (QPushButton *b : form.blockButtons())
+            QVERIFY(
+                !strip.intersects(QRect(b->mapTo(form.centralWidget(), QPoint(0, 0)), b->size())));
+
+        QVERIFY(link->awaitMessages(1));
+        QCOMPARE(link->w->texts(), QStringList{"Flash write successful"});
+        QCOMPARE(form.ProgressLine->text(),
+                 QStringLiteral("Write Flash: reading back Throttle Handle (9 of 9)"));
+        QVERIFY(!form.ProgressLine->isVisible());
+        QCOMPARE(QApplication::focusWidget(), focus);
     }
 
     // Nothing is written without a backup while backups are on.

@@ -1,6 +1,7 @@
 #include "support/TestHooks.h"
 
 #include "common/CommonFunctions.h"
+#include "common/Preferences.h"
 #include "common/SystemSerialPorts.h"
 #include "platform/Shell.h"
 
@@ -41,6 +42,10 @@ std::span<const TestHooks::Hook> TestHooks::hooks() {
         {[](TestHooks &h) { SetSystemSerialPortSource([&h] { return h.systemPorts(); }); },
          [] { SetSystemSerialPortSource({}); }},
         {[](TestHooks &) { SetCommandLinePorts({}); }, [] { SetCommandLinePorts({}); }},
+        {[](TestHooks &h) {
+             SetPreferencesSource(h.preferences_.filePath(QStringLiteral("preferences.ini")));
+         },
+         [] { SetPreferencesSource({}); }},
     };
     return table;
 }

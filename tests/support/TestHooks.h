@@ -2,8 +2,9 @@
 // TestHooks: while one lives, nothing a test runs reaches a person or the
 // desktop. Message boxes are recorded and answered, file dialogs are answered
 // by a function the test sets, documents and web addresses to open are
-// recorded, and the port lists are what the test says. Its destruction puts
-// every real service back.
+// recorded, the port lists are what the test says, and the preferences are
+// kept in a folder of its own (each fixture starts with none saved). Its
+// destruction puts every real service back.
 //
 //   TestHooks hooks;                               // one at a time
 //   hooks.setCommandLinePorts({sim.portPath()});   // before the window scans
@@ -20,6 +21,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <functional>
 #include <optional>
 #include <span>
@@ -69,4 +71,5 @@ private:
     QStringList systemPorts() const;
 
     std::function<QStringList()> systemPortSource_;
+    QTemporaryDir preferences_;
 };

@@ -1,6 +1,7 @@
 // make-help: turns the user's guide (resources/help/Help.html) into Help.pdf,
 // A4 pages with a running title and page numbers. Pictures the guide names as
-// .svg files are drawn from their drawings, so they stay sharp in print.
+// .svg files are drawn from their drawings, so they stay sharp in print; other
+// pictures (the screenshots) are taken as they are.
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
 #include <QFileInfo>
@@ -45,6 +46,12 @@ protected:
             painter.setRenderHint(QPainter::Antialiasing);
             drawing.render(&painter);
             return picture;
+        }
+        // Screenshots and other pictures, beside the guide or in the project.
+        if (type == QTextDocument::ImageResource) {
+            const QImage picture(path);
+            if (!picture.isNull())
+                return picture;
         }
         return QTextDocument::loadResource(type, name);
     }

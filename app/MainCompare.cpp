@@ -1,0 +1,102 @@
+// TMainForm: File > Compare..., the pages beside what the controller holds and
+// beside a profile file. The rows come from the core; what the user takes goes
+// into the pages as a profile's values do.
+#include "app/GuardedSlot.h"
+#include "app/Main.h"
+#include "app/PageFields.h"
+#include "app/ProfilePaths.h"
+#include "app/TCompareForm.h"
+#include "common/Profiles.h"
+#include "platform/FileCheck.h"
+#include "platform/FileDialogs.h"
+#include "protocol/Communication.h"
+
+#include <QAction>
+#include <utility>
+
+void TMainForm::connectCompareHandlers() {
+    ConnectGuarded(this, mnCompare, &QAction::triggered, &TMainForm::mnCompareClick);
+    CompareFileDialog->OnCanClose = [this](TFileDialog &sender, bool &canClose) {
+        Guarded([&] { CompareFileDialogCanClose(sender, canClose); });
+    };
+}
+
+void TMainForm::mnCompareClick() {
+    compareProfile_.reset();
+    compareProfileName_.clear();
+    compareAfterFetch_ = false;
+    // The blocks not read yet in this connection are read first, into what the
+    // controller holds only: the pages stay as they are.
+    if (connected_ && !held.knowsAll()) {
+        compareAfterFetch_ = true;
+        StartFetch(*this);
+        return;
+    }
+    showComparison();
+}
+
+void TMainForm::fetchDone() {
+    if (std::exchange(compareAfterFetch_, false))
+        showComparison();
+}
+
+void TMainForm::showComparison() {
+    if (!CompareForm) {
+        CompareForm = new TCompareForm(this);
+        CompareForm->onChooseProfile = [this] { CompareProfileClick(); };
+        CompareForm->onTakeController = [this] { CompareTakeControllerClick(); };
+        CompareForm->onTakeProfile = [this] { CompareTakeProfileClick(); };
+    }
+    std::optional<ComparedValues> controller;
+    if (connected_)
+        controller = ComparedValues{held.values(), held.knownFields(), {}};
+    CompareForm->showRows(CompareRows(CaptureSettings(*this), controller, compareProfile_),
+                          connected_, compareProfileName_);
+    if (!CompareForm->isVisible())
+        CompareForm->open();
+}
+
+void TMainForm::CompareProfileClick() {
+    CompareFileDialog->InitialDir = ProfilesFolder();
+    CompareFileDialog->Execute(CompareForm);
+}
+
+void TMainForm::CompareFileDialogCanClose(TFileDialog &Sender, bool &) {
+    const QString name = Sender.FileName;
+    if (name.isEmpty())
+        return;
+    if (!ProfileFileExists(name)) {
+        ShowFileNotFound(name);
+        return;
+    }
+    ComparedValues profile;
+    // Bounded as the pages are, for the controller connected.
+    profile.values.identity = Identity;
+    profile.defaulted = LoadSettings(name, profile.values);
+    profile.known.set();
+    compareProfile_ = profile;
+    compareProfileName_ = FileNamePart(name);
+    showComparison();
+}
+
+namespace {
+void takeIntoPages(TMainForm &form, const ComparedValues &source, FieldSet chosen) {
+    const TakenValues taken = TakeChosen(CaptureSettings(form), source, chosen);
+    // As a profile sets them: the low-battery number as its text.
+    ApplySettings(form, taken.pages, taken.fields, LowBatteryTake::Text);
+}
+} // namespace
+
+void TMainForm::CompareTakeControllerClick() {
+    if (!connected_)
+        return;
+    takeIntoPages(*this, {held.values(), held.knownFields(), {}}, CompareForm->chosen());
+    showComparison();
+}
+
+void TMainForm::CompareTakeProfileClick() {
+    if (!compareProfile_)
+        return;
+    takeIntoPages(*this, *compareProfile_, CompareForm->chosen());
+    showComparison();
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The Compare dialog: the pages beside what the controller holds and beside a
+// profile file, one table grouped by page, differences highlighted. Rows ticked
+// can be taken into the pages from either column. It shows the rows the window
+// computes with the core and says what the user asked for; it decides nothing.
+#include "common/Comparison.h"
+
+#include <QDialog>
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+class TCompareForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TCompareForm(QWidget *parent);
+
+    // The table's columns.
+    enum Column { ColField, ColPages, ColController, ColProfile, ColumnCount };
+
+    QTableWidget *tblCompare = nullptr;
+    QLabel *lbCompareProfile = nullptr;
+    QPushButton *btnCompareProfile = nullptr;
+    QPushButton *btnTakeController = nullptr;
+    QPushButton *btnTakeProfile = nullptr;
+    QPushButton *btnCompareClose = nullptr;
+
+    // Shows rows with nothing ticked. Without a connected controller its values
+    // cannot be taken; without a profile (an empty name) its column is hidden.
+    void showRows(const QList<ComparisonRow> &rows, bool controllerConnected,
+                  const QString &profileName);
+
+    // The fields whose rows are ticked.
+    FieldSet chosen() const;
+    // Ticks the rows of fields (and unticks the others).
+    void choose(FieldSet fields);
+
+    // The buttons' wishes, for the window to carry out.
+    std::function<void()> onChooseProfile;
+    std::function<void()> onTakeController;
+    std::function<void()> onTakeProfile;
+
+private:
+    void refreshTakeButtons();
+    bool controllerConnected_ = false;
+    bool profileShown_ = false;
+};

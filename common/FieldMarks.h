@@ -1,0 +1,40 @@
+#pragma once
+// The marks on the pages' fields: a field whose value differs from what the
+// controller holds, and a field the last profile load gave its default because
+// the profile did not hold it. Each mark carries the hint its field shows.
+#include "settings/Settings.h"
+
+#include <QString>
+#include <array>
+
+enum class MarkKind {
+    None,
+    Changed,   // the page differs from the controller
+    Defaulted, // the last profile load took the default
+};
+
+struct FieldMark {
+    MarkKind kind = MarkKind::None;
+    // "The controller holds 20." and the like, one sentence per line.
+    QString hint;
+};
+
+using FieldMarks = std::array<FieldMark, FieldCount>;
+
+// The fields the last profile load gave their defaults, with the values the
+// pages showed right after it. A field keeps its mark while it shows that value.
+struct ProfileDefaults {
+    FieldSet fields;
+    Settings values;
+};
+
+// The mark of every field. held and known say what the controller holds of the
+// blocks read in this connection; a field both changed and defaulted carries
+// the changed mark with both hints.
+FieldMarks MarkFields(const Settings &pages, const Settings &held, FieldSet known,
+                      const ProfileDefaults &defaults);
+
+// "The controller holds 20."
+QString ChangedHint(const QString &held);
+// "Not in the profile: the default was taken."
+QString DefaultedHint();

@@ -1,0 +1,19 @@
+#pragma once
+// What the user chooses once and the tool keeps between runs: whether a write
+// is preceded by a backup and followed by a read-back. They live in the user's
+// settings of the tool (on Linux ~/.config/Tamsel/Quorvel Configuration
+// Tool.conf, on Windows the registry under HKEY_CURRENT_USER\Software\Tamsel).
+#include <QString>
+
+struct WriteSwitches {
+    bool backupBeforeWriting = true;
+    bool readBackAfterWriting = true;
+};
+
+// The switches as last saved; both on when nothing was saved yet.
+WriteSwitches LoadWriteSwitches();
+void SaveWriteSwitches(const WriteSwitches &switches);
+
+// Keeps the preferences in the INI file at path instead of the user's settings,
+// for tests; an empty path restores the user's settings.
+void SetPreferencesSource(const QString &path);
