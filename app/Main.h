@@ -148,6 +148,8 @@ public:
     // The fields' content to and from the profile file at path. A load returns
     // the fields that took their defaults.
     FieldSet LoadProfile(const QString &path);
+    // Whether path lies in the folder the backups go to.
+    bool InBackupFolder(const QString &path) const;
     void SaveProfile(const QString &path);
 
     // --- the link's view of the window ---

@@ -3,6 +3,7 @@
 #include "app/Main.h"
 #include "app/PageFields.h"
 #include "app/ProfilePaths.h"
+#include "common/ApplicationTitle.h"
 #include "common/Profiles.h"
 #include "platform/FileCheck.h"
 #include "platform/FileDialogs.h"
@@ -10,6 +11,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
 #include <QTimer>
 
 namespace {
@@ -97,6 +99,11 @@ void TMainForm::mnRestoreBackupClick() {
     LoadFileDialog->Execute(this);
 }
 
+bool TMainForm::InBackupFolder(const QString &path) const {
+    const QString folder = QDir(backupFolder).canonicalPath();
+    return !folder.isEmpty() && QFileInfo(path).absoluteDir().canonicalPath() == folder;
+}
+
 void TMainForm::SaveFileDialogCanClose(TFileDialog &Sender, bool &) {
     const QString name = Sender.FileName;
     if (name.isEmpty())
@@ -120,9 +127,17 @@ void TMainForm::LoadFileDialogCanClose(TFileDialog &Sender, bool &) {
         ShowFileNotFound(name);
         return;
     }
-    ActiveFile = name;
-    mnSave->setEnabled(true);
-    setWindowTitle(CaptionFor(name));
+    if (InBackupFolder(name)) {
+        // A backup never becomes the current profile: Save could otherwise
+        // replace what the controller held with edited pages.
+        ActiveFile.clear();
+        mnSave->setEnabled(false);
+        setWindowTitle(ApplicationTitle());
+    } else {
+        ActiveFile = name;
+        mnSave->setEnabled(true);
+        setWindowTitle(CaptionFor(name));
+    }
     const FieldSet defaulted = LoadProfile(name);
     // The fields the profile did not give are marked until they show another value.
     profileDefaults_ = {defaulted, CaptureSettings(*this)};

@@ -161,6 +161,9 @@ private slots:
         QCOMPARE(form.speThrStartCurr->value(), 40);
         QTRY_COMPARE(form.spePASStartCurr->toolTip(), QStringLiteral("The controller holds 15."));
         QCOMPARE(link->sim.frames().size(), 5);
+        // Save cannot replace the backup with the pages.
+        QVERIFY(form.ActiveFile.isEmpty());
+        QVERIFY(!form.mnSave->isEnabled());
     }
 
     // A controller that acknowledges a write but keeps an old byte: the report
