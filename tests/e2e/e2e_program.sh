@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The real program in a real X window, against the controller simulator:
-# connect, Read Flash, Write Flash, a screenshot, and Alt+X.
+# connect, Read Flash, Write Flash (with its backup), a screenshot, and Alt+X.
 #   e2e_program.sh BIN_DIR GRABSCREEN OUT_DIR
 set -euo pipefail
 BIN=$1 GRAB=$2 OUT=$3
@@ -19,7 +19,9 @@ PAS="02 FF 19 0A 04 04 FF 19 04 0A 3C"
 THROTTLE="0B 23 00 FF FF 0A"
 start_simulator
 
-QT_QPA_PLATFORM=xcb "$BIN/Tamsel_QuorvelConfigTool" --port "$PTY" &
+# The user's settings and the backup go into the test's own folder.
+export XDG_CONFIG_HOME="$WORK/config" XDG_DATA_HOME="$WORK/data"
+QT_QPA_PLATFORM=xcb "$BIN/Tamsel_QuorvelConfigTool" --port "$PTY" --backup-dir "$WORK/Backups" &
 TOOL_PID=$!
 WID=$(xdotool search --sync --onlyvisible --name '^Tamsel - Quorvel Configuration Tool$' | head -1)
 eval "$(xdotool getwindowgeometry --shell "$WID")"
@@ -28,6 +30,10 @@ MENU=$((HEIGHT - 586))
 [ "$WIDTH" = 678 ] || fail "window width $WIDTH"
 
 connect_read_write
+# Write Flash kept what the controller held first: the blocks Read Flash brought.
+BACKUP=$(ls "$WORK"/Backups/TMSL-QRVL-*.el 2>/dev/null | head -1)
+[ -n "$BACKUP" ] || fail "no backup in $WORK/Backups"
+head -1 "$BACKUP" | grep -q '^; Backup of controller TMSL QRVL' || fail "backup without the identity line"
 
 eval "$(xdotool getwindowgeometry --shell "$WID")"
 # The window draws itself again once the box has gone; grab it when it has.
@@ -44,4 +50,4 @@ xdotool windowfocus --sync "$WID" key alt+x
 timeout 5 tail --pid="$TOOL_PID" -f /dev/null || fail "Alt+X did not end the program"
 wait "$TOOL_PID" || fail "the program ended with an error"
 TOOL_PID=
-echo "e2e: connected, read and wrote all blocks, screenshot in $OUT/window.png"
+echo "e2e: connected, read and wrote all blocks, backup in $BACKUP, screenshot in $OUT/window.png"
