@@ -27,6 +27,7 @@
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -263,6 +264,11 @@ int main(int argc, char *argv[]) {
     }
     SetCommandLinePorts({sim.portPath()});
     TMainForm form;
+    // Writes as a technician gets them at first: backed up (into a folder of
+    // the run's own) and read back.
+    const QTemporaryDir backups;
+    form.backupFolder = backups.path();
+    form.backupBeforeWriting = form.readBackAfterWriting = true;
     form.show();
     form.btnPortConnect->click();
     if (!QTest::qWaitFor([&] { return form.btnReadFlash->isEnabled(); }, ConnectBoundMs)) {
