@@ -35,13 +35,27 @@ start_simulator() {
   await_log '^OK set throttle'
 }
 
+# Prints the id of the first visible window named by the pattern $1, waiting
+# at most $2 seconds (30 by default); fails when none shows. xdotool dies of an
+# X error when a window it looks at vanishes in the middle of its search (wine
+# makes and drops windows around every dialog), so such a search is tried again.
+find_window() {
+  local deadline=$((SECONDS + ${2:-30})) id
+  while :; do
+    id=$(timeout $((deadline - SECONDS > 0 ? deadline - SECONDS : 1)) \
+      xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -1) || true
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    (( SECONDS < deadline )) || return 1
+  done
+}
+
 # Clicks the client-area point (x, y) of the window WID, whose menu bar is
 # MENU pixels high.
 click() { xdotool mousemove --window "$WID" "$1" $(($2 + MENU)) click 1; }
 # Closes the next message box with the given caption by pressing Enter.
 answer_box() {
   local box
-  box=$(xdotool search --sync --onlyvisible --name "^$1\$" | head -1)
+  box=$(find_window "^$1\$") || fail "no message box '$1'"
   xdotool windowfocus --sync "$box" key Return
 }
 # Clicks until the simulator logs the frame (the buttons enable once connected).

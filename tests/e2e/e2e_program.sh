@@ -23,7 +23,7 @@ start_simulator
 export XDG_CONFIG_HOME="$WORK/config" XDG_DATA_HOME="$WORK/data"
 QT_QPA_PLATFORM=xcb "$BIN/Tamsel_QuorvelConfigTool" --port "$PTY" --backup-dir "$WORK/Backups" &
 TOOL_PID=$!
-WID=$(xdotool search --sync --onlyvisible --name '^Tamsel - Quorvel Configuration Tool$' | head -1)
+WID=$(find_window '^Tamsel - Quorvel Configuration Tool$' 60) || fail "no window"
 eval "$(xdotool getwindowgeometry --shell "$WID")"
 MENU=$((HEIGHT - 586))
 (( MENU > 0 && MENU < 60 )) || fail "window of ${WIDTH}x${HEIGHT}, expected 678 wide with a client area 586 high"

@@ -53,8 +53,8 @@ FIRST=$(wine reg query 'HKLM\HARDWARE\DEVICEMAP\SERIALCOMM' | tr -d '\r' | awk '
 
 WINEQT_FORCE_STDERR_LOGGING=1 wine "$APP/Tamsel_QuorvelConfigTool.exe" >"$WORK/tool.log" 2>&1 &
 TOOL_PID=$!
-WID=$(timeout 60 xdotool search --sync --onlyvisible --name '^Tamsel - Quorvel Configuration Tool$' | head -1)
-[ -n "$WID" ] || fail "no window; the program said: $(cat "$WORK/tool.log")"
+WID=$(find_window '^Tamsel - Quorvel Configuration Tool$' 60) ||
+  fail "no window; the program said: $(cat "$WORK/tool.log")"
 eval "$(xdotool getwindowgeometry --shell "$WID")"
 # Without a window manager, wine's window is the client area and the menu bar.
 MENU=$((HEIGHT - 586))
@@ -67,11 +67,10 @@ connect_read_write
 # Windows line ends.
 WINDIR="Z:$(tr / '\\' <<<"$WORK")"
 xdotool windowfocus --sync "$WID" key alt+f a
-DIALOG=$(timeout 30 xdotool search --sync --onlyvisible --name '^Save profile$' | head -1)
-[ -n "$DIALOG" ] || fail "no Save As dialog"
+DIALOG=$(find_window '^Save profile$') || fail "no Save As dialog"
 xdotool windowfocus --sync "$DIALOG" type --delay 20 "$WINDIR\\saved"
 xdotool key --window "$DIALOG" Return
-timeout 30 xdotool search --sync --onlyvisible --name '^Quorvel Configuration Tool - saved\.el$' >/dev/null ||
+find_window '^Quorvel Configuration Tool - saved\.el$' >/dev/null ||
   fail "the caption does not name saved.el"
 [ -s "$WORK/saved.el" ] || fail "Save As wrote no $WORK/saved.el: $(ls "$WORK")"
 grep -q '^\[Basic\]' "$WORK/saved.el" || fail "saved.el holds no Basic section"
