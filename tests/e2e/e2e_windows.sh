@@ -45,6 +45,9 @@ if [ ! -f "$WINEPREFIX/.com1-mapped" ]; then
   touch "$WINEPREFIX/.com1-mapped"
 fi
 ln -sfn "$PTY" "$COM1_LINE"
+# Started here so that what the server prints as it is killed at the end goes
+# to its own log, not into the test's output.
+wineserver 2>"$WORK/wineserver.log"
 
 # Wine lists the host's own serial devices as further ports; the tool selects
 # the first port, which must be ours before Connect is clicked.
