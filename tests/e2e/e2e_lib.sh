@@ -11,7 +11,13 @@ finish() {
   rm -rf "$WORK"
 }
 trap finish EXIT
-fail() { echo "e2e: $*"; echo "--- simulator log"; cat "$WORK/sim.log"; exit 1; }
+# A command that fails outside a check still says where the run stopped.
+trap 'echo "e2e: stopped at line $LINENO of $(basename "$0"): $BASH_COMMAND"' ERR
+fail() {
+  echo "e2e: $*"
+  if [ -f "$WORK/sim.log" ]; then echo "--- simulator log"; cat "$WORK/sim.log"; fi
+  exit 1
+}
 
 # Waits until the simulator's log holds a line matching $1 (at most $2 seconds).
 await_log() {
