@@ -3,6 +3,7 @@
 #include "common/Profiles.h"
 #include "platform/Exceptions.h"
 #include "platform/WholeFile.h"
+#include "protocol/ParameterBlocks.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,12 +30,21 @@ QString printable(const QString &text) {
     return out;
 }
 
-QString identityComment(const ControllerIdentity &id, const QDateTime &when) {
-    return QStringLiteral("Backup of controller %1 %2, hardware %3, firmware %4, %5, %6, taken %7 "
-                          "before the first write")
-        .arg(printable(id.manufacturer), printable(id.model), printable(id.hardwareVersion),
-             printable(id.firmwareVersion), printable(id.nominalVoltage), printable(id.maxCurrent),
-             when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+QStringList backupComments(const HeldValues &held, const QDateTime &when) {
+    const ControllerIdentity &id = held.values().identity;
+    QStringList lines{
+        QStringLiteral("Backup of controller %1 %2, hardware %3, firmware %4, %5, %6, taken %7 "
+                       "before the first write")
+            .arg(printable(id.manufacturer), printable(id.model), printable(id.hardwareVersion),
+                 printable(id.firmwareVersion), printable(id.nominalVoltage),
+                 printable(id.maxCurrent), when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))};
+    for (const BlockFacts &block : Blocks) {
+        if (held.knows(block.command))
+            lines += QStringLiteral("%1 bytes held: %2")
+                         .arg(QLatin1String(block.name),
+                              QString::fromLatin1(held.bytes(block.command).toHex(' ').toUpper()));
+    }
+    return lines;
 }
 } // namespace
 
@@ -49,7 +59,7 @@ QString BackupFileName(const ControllerIdentity &identity, const QDateTime &when
              when.toString(QStringLiteral("yyyyMMdd-HHmmss")));
 }
 
-BackupResult SaveBackup(const QString &folder, const Settings &held, const QDateTime &when) {
+BackupResult SaveBackup(const QString &folder, const HeldValues &held, const QDateTime &when) {
     BackupResult result;
     auto fail = [&](const QString &why) {
         result.path.clear();
@@ -64,13 +74,13 @@ BackupResult SaveBackup(const QString &folder, const Settings &held, const QDate
 
     QByteArray content;
     try {
-        content = NewProfileContent(held, identityComment(held.identity, when));
+        content = NewProfileContent(held.values(), backupComments(held, when));
     } catch (const EError &e) {
         return fail(e.message());
     }
 
     // The name is taken by creating the file, so that no other backup is replaced.
-    const QString name = BackupFileName(held.identity, when);
+    const QString name = BackupFileName(held.values().identity, when);
     const QString stem = name.chopped(3);
     for (int n = 1; n < 100; ++n) {
         const QString path =

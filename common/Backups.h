@@ -1,6 +1,7 @@
 #pragma once
 // Backups: what the controller held before the first write of a connection,
 // kept as a profile in a folder of its own.
+#include "protocol/HeldValues.h"
 #include "settings/Settings.h"
 
 #include <QDateTime>
@@ -21,7 +22,9 @@ struct BackupResult {
     QString error; // empty when the backup was saved
 };
 
-// Saves held as a new profile in folder (made when missing), with the
-// controller's identity in a comment line at its top. A name already taken
-// gets "-2", "-3", ... before the extension; nothing existing is replaced.
-BackupResult SaveBackup(const QString &folder, const Settings &held, const QDateTime &when);
+// Saves what the controller holds as a new profile in folder (made when
+// missing). Comment lines at its top give the controller's identity and each
+// known block's data bytes as held, since a profile's values cannot carry every
+// byte (a wheel of 28.5" reads as 29"). A name already taken gets "-2", "-3",
+// ... before the extension; nothing existing is replaced.
+BackupResult SaveBackup(const QString &folder, const HeldValues &held, const QDateTime &when);

@@ -44,8 +44,11 @@ void SaveSettings(const QString &path, const Settings &settings) {
     ini.UpdateFile();
 }
 
-QByteArray NewProfileContent(const Settings &settings, const QString &comment) {
-    TIniFile ini(QString(), "; " + comment.toUtf8() + "\r\n");
+QByteArray NewProfileContent(const Settings &settings, const QStringList &comments) {
+    QByteArray top;
+    for (const QString &line : comments)
+        top += "; " + line.toUtf8() + "\r\n";
+    TIniFile ini(QString(), top);
     writeKeys(ini, settings);
     return ini.Content();
 }

@@ -3,6 +3,7 @@
 #include "settings/Settings.h"
 
 #include <QString>
+#include <QStringList>
 
 // Reads the 42 profile keys from the file at path into settings, each as its
 // field takes it; a missing file, section or key, or a value that is no number,
@@ -15,7 +16,7 @@ FieldSet LoadSettings(const QString &path, Settings &settings);
 // (the old file stays as it was, no new file is created).
 void SaveSettings(const QString &path, const Settings &settings);
 
-// The content of a new profile file holding settings, opened by a comment line
-// ("; " and comment, which holds no line break). Raises EConvertError as
+// The content of a new profile file holding settings, opened by comment lines
+// ("; " and each comment, which holds no line break). Raises EConvertError as
 // SaveSettings does.
-QByteArray NewProfileContent(const Settings &settings, const QString &comment);
+QByteArray NewProfileContent(const Settings &settings, const QStringList &comments);

@@ -209,7 +209,7 @@ void continueWrite(LinkHost &host) {
             }
         }
         const BackupResult saved =
-            SaveBackup(host.backupFolder, host.held.values(), QDateTime::currentDateTime());
+            SaveBackup(host.backupFolder, host.held, QDateTime::currentDateTime());
         if (!saved.error.isEmpty()) {
             EndOperation(host);
             host.showError(saved.error + QStringLiteral(" Nothing was written."));

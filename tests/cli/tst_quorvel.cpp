@@ -160,7 +160,13 @@ private slots:
         QVERIFY2(backup.startsWith(WindowBackupFolder() + u'/'), qPrintable(Shown(write)));
         const QByteArray kept = Contents(backup);
         QVERIFY2(kept.startsWith("; Backup of controller TMSL QRVL"), kept.constData());
-        QCOMPARE(kept.mid(kept.indexOf('\n') + 1), Contents(fresh));
+        // Under the identity, the bytes held, block by block, then the profile.
+        const QList<QByteArray> lines = kept.split('\n');
+        QByteArray keptBytes;
+        for (int i = 1; i <= 3; ++i)
+            keptBytes += lines[i].mid(lines[i].indexOf(':') + 1).trimmed() + ' ';
+        QCOMPARE(keptBytes.trimmed(), held.toHex(' ').toUpper());
+        QCOMPARE(lines.mid(4).join('\n'), Contents(fresh));
     }
 
     // A field the controller rejects ends Write Flash with its message and its
