@@ -2,18 +2,12 @@
 // changes: the pages against the controller's blocks read and a profile's
 // values. Pure values, no window.
 #include "common/Comparison.h"
+#include "support/FieldSets.h"
 
 #include <QTest>
 
 namespace {
 using F = FieldId;
-
-FieldSet fields(std::initializer_list<FieldId> ids) {
-    FieldSet set;
-    for (FieldId id : ids)
-        set.set(Index(id));
-    return set;
-}
 
 const ComparisonRow &rowOf(const QList<ComparisonRow> &rows, FieldId field) {
     for (const ComparisonRow &row : rows)

@@ -2,19 +2,13 @@
 // what the controller holds of the blocks read, and against the defaults the
 // last profile load took. Pure values, no window.
 #include "common/FieldMarks.h"
+#include "support/FieldSets.h"
 
 #include <QTest>
 #include <functional>
 
 namespace {
 using F = FieldId;
-
-FieldSet fields(std::initializer_list<FieldId> ids) {
-    FieldSet set;
-    for (FieldId id : ids)
-        set.set(Index(id));
-    return set;
-}
 
 // The controller holds the pages' start values but for two fields.
 Settings held() {
