@@ -44,8 +44,8 @@ void TMainForm::TimerMarksTimer() {
 }
 
 void TMainForm::refreshMarks() {
-    const FieldMarks marks =
-        MarkFields(CaptureSettings(*this), held.values(), held.knownFields(), profileDefaults_);
+    const FieldMarks marks = MarkFields(CaptureSettings(*this), held.values(), held.knownFields(),
+                                        profileDefaults_, UnshownBytes(held));
     for (const FieldInfo &f : Catalogue) {
         const FieldMark &mark = marks[Index(f.id)];
         FieldMarkWidgets[Index(f.id)]->setMark(mark);

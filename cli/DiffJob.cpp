@@ -6,6 +6,7 @@
 #include "cli/ProfileFiles.h"
 #include "cli/Report.h"
 #include "platform/Exceptions.h"
+#include "protocol/HeldValues.h"
 
 namespace {
 std::optional<LoadedProfile> load(const QString &path, Report &report) {
@@ -20,9 +21,8 @@ std::optional<LoadedProfile> load(const QString &path, Report &report) {
     }
 }
 
-ExitStatus show(const QString &a, const Settings &before, const QString &b, const Settings &after,
+ExitStatus show(const QString &a, const QString &b, const QList<FieldDifference> &differences,
                 Report &report) {
-    const QList<FieldDifference> differences = Differences(before, after);
     report.data().insert(QStringLiteral("a"), a);
     report.data().insert(QStringLiteral("b"), b);
     report.data().insert(QStringLiteral("differences"),
@@ -40,7 +40,8 @@ ExitStatus RunDiff(const JobOptions &options, Report &report) {
         const std::optional<LoadedProfile> b = a ? load(options.files[1], report) : std::nullopt;
         if (!b)
             return ExitStatus::Usage;
-        return show(options.files[0], a->settings, options.files[1], b->settings, report);
+        return show(options.files[0], options.files[1], Differences(a->settings, b->settings),
+                    report);
     }
 
     const QString &path = options.files.first();
@@ -57,5 +58,6 @@ ExitStatus RunDiff(const JobOptions &options, Report &report) {
     const Settings profile = LoadProfile(path, link.identity()).settings;
     for (const QString &warning : BoundWarnings(path, asFile->settings, profile))
         report.warn(warning);
-    return show(options.port, link.held.values(), path, profile, report);
+    // A byte the controller holds that no profile can hold differs from any file.
+    return show(options.port, path, HeldDifferences(link.held, profile), report);
 }

@@ -7,10 +7,12 @@
 #include "cli/Report.h"
 #include "common/Backups.h"
 #include "platform/Exceptions.h"
+#include "protocol/HeldValues.h"
 #include "protocol/ParameterBlocks.h"
 
 #include <QDir>
 #include <QJsonArray>
+#include <array>
 
 namespace {
 // The first block Write Flash would refuse to send, as it would refuse it.
@@ -27,17 +29,24 @@ QJsonObject refusalJson(std::optional<FieldId> field, const QString &message) {
     return out;
 }
 
-// Every field, the controller's value beside the profile's, the changes marked.
-QStringList changeTable(const Settings &controller, const Settings &profile,
+// Every field, the controller's value beside the profile's, the changes marked;
+// a byte the field cannot show stands as the byte.
+QStringList changeTable(const HeldValues &held, const Settings &profile,
                         const QList<FieldDifference> &changes) {
+    const Settings &controller = held.values();
     FieldSet changed;
     for (const FieldDifference &d : changes)
         changed.set(Index(d.field));
+    std::array<QString, FieldCount> bytes;
+    for (const UnshownByte &u : UnshownBytes(held))
+        bytes[Index(u.field)] = QStringLiteral("byte %1").arg(u.held);
     QList<QStringList> rows{{QString(), QStringLiteral("PAGE"), QStringLiteral("FIELD"),
                              QStringLiteral("CONTROLLER"), QStringLiteral("PROFILE")}};
     for (const FieldInfo &f : Catalogue)
         rows << QStringList{changed.test(Index(f.id)) ? QStringLiteral("*") : QString(),
-                            PageCaption(f.page), FieldTitle(f.id), ShownValue(controller, f.id),
+                            PageCaption(f.page), FieldTitle(f.id),
+                            bytes[Index(f.id)].isEmpty() ? ShownValue(controller, f.id)
+                                                         : bytes[Index(f.id)],
                             ShownValue(profile, f.id)};
     return AlignedColumns(rows);
 }
@@ -47,12 +56,11 @@ ExitStatus dryRun(ConsoleLink &link, const Settings &values, const JobOptions &o
     ExitStatus status = ExitStatus::Done;
     if (!ReadController(link, ReadKind::Fetch, options, report, status))
         return status;
-    const Settings &held = link.held.values();
-    const QList<FieldDifference> changes = Differences(held, values);
+    const QList<FieldDifference> changes = HeldDifferences(link.held, values);
     report.data().insert(
         QStringLiteral("changes"),
         DifferencesJson(changes, QStringLiteral("controller"), QStringLiteral("profile")));
-    report.print(changeTable(held, values, changes));
+    report.print(changeTable(link.held, values, changes));
     report.print(QStringLiteral("%1 of %2 fields would change; nothing was written.")
                      .arg(changes.size())
                      .arg(FieldCount));

@@ -2,6 +2,7 @@
 // The marks on the pages' fields: a field whose value differs from what the
 // controller holds, and a field the last profile load gave its default because
 // the profile did not hold it. Each mark carries the hint its field shows.
+#include "protocol/HeldValues.h"
 #include "settings/Settings.h"
 
 #include <QString>
@@ -29,12 +30,17 @@ struct ProfileDefaults {
 };
 
 // The mark of every field. held and known say what the controller holds of the
-// blocks read in this connection; a field both changed and defaulted carries
-// the changed mark with both hints.
+// blocks read in this connection, and unshown the bytes it holds that their
+// fields cannot show (a write would change them even when the page was not
+// touched): those fields carry the changed mark too. A field both changed and
+// defaulted carries the changed mark with both hints.
 FieldMarks MarkFields(const Settings &pages, const Settings &held, FieldSet known,
-                      const ProfileDefaults &defaults);
+                      const ProfileDefaults &defaults, const QList<UnshownByte> &unshown = {});
 
 // "The controller holds 20."
 QString ChangedHint(const QString &held);
+// "The controller holds byte 57 here, which this field cannot show; a write
+// sends what the field shows."
+QString UnshownHint(std::uint8_t held);
 // "Not in the profile: the default was taken."
 QString DefaultedHint();

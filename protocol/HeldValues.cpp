@@ -4,6 +4,7 @@
 #include "protocol/ParameterBlocks.h"
 
 #include <QStringList>
+#include <algorithm>
 
 namespace {
 // Blocks in chain order: Basic, Pedal Assist, Throttle Handle.
@@ -99,6 +100,39 @@ QList<Mismatch> ReadBackMismatches(std::uint8_t block, const QByteArray &sent,
             out.append(
                 {row.field, QStringLiteral("byte %1").arg(h), QStringLiteral("byte %1").arg(s)});
     }
+    return out;
+}
+
+QList<UnshownByte> UnshownBytes(const HeldValues &held) {
+    QList<UnshownByte> out;
+    for (const BlockFacts &block : Blocks) {
+        const QByteArray data = held.bytes(block.command);
+        const auto layout = BlockLayout(block.command);
+        for (std::size_t k = 0; k < layout.size() && qsizetype(k) < data.size(); ++k) {
+            const auto was = std::uint8_t(data.at(qsizetype(k)));
+            const std::optional<std::uint8_t> again = EncodeByte(held.values(), block.command, k);
+            if (again && *again != was)
+                out.append({layout[k].field, was, *again});
+        }
+    }
+    return out;
+}
+
+QList<FieldDifference> HeldDifferences(const HeldValues &held, const Settings &toWrite) {
+    QList<FieldDifference> out = Differences(held.values(), toWrite, held.knownFields());
+    for (const UnshownByte &u : UnshownBytes(held)) {
+        const QString before = QStringLiteral("byte %1").arg(u.held);
+        auto at = std::find_if(out.begin(), out.end(),
+                               [&](const FieldDifference &d) { return d.field == u.field; });
+        if (at != out.end())
+            at->before = before;
+        else
+            out.append({u.field, before, toWrite.text(u.field)});
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const FieldDifference &a, const FieldDifference &b) {
+                         return Index(a.field) < Index(b.field);
+                     });
     return out;
 }
 

@@ -52,6 +52,25 @@ struct Mismatch {
 QList<Mismatch> ReadBackMismatches(std::uint8_t block, const QByteArray &sent,
                                    const QByteArray &held, const ControllerIdentity &identity);
 
+// A byte the controller holds that its field cannot show: read onto a page and
+// written back, it would become another byte (a number beyond the field's
+// range, a wheel of 28.5", speed-meter type 2).
+struct UnshownByte {
+    FieldId field;
+    std::uint8_t held;
+    std::uint8_t sent;
+};
+
+// Those bytes among the blocks known, in block order. A byte whose field could
+// not be written at all (a list with no entry, a cut-off the class does not
+// offer) is left out: the write refuses it anyway.
+QList<UnshownByte> UnshownBytes(const HeldValues &held);
+
+// The fields in which what the controller holds differs from settings a write
+// would send, in catalogue order: the values that differ, and each byte its
+// field cannot show as "byte 57", even where the values read alike.
+QList<FieldDifference> HeldDifferences(const HeldValues &held, const Settings &toWrite);
+
 // "The controller acknowledged the Pedal Assist write but holds Start Current [%]
 // 20, not 25."
 QString ReadBackReport(std::uint8_t block, const QList<Mismatch> &mismatches);

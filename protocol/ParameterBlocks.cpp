@@ -246,6 +246,15 @@ EncodedBlock EncodeBlock(const Settings &settings, std::uint8_t block) {
     return out;
 }
 
+std::optional<std::uint8_t> EncodeByte(const Settings &settings, std::uint8_t block,
+                                       std::size_t index) {
+    const auto layout = BlockLayout(block);
+    std::uint8_t b = 0;
+    if (index >= layout.size() || encodeByte(settings, layout[index], b))
+        return std::nullopt;
+    return b;
+}
+
 FieldSet DecodeBlock(Settings &settings, std::uint8_t block, const TRxBuffer &reply) {
     const QStringList choices =
         block == blkBasic ? LowBatteryChoicesFor(settings.identity) : QStringList();

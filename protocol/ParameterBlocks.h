@@ -67,6 +67,10 @@ struct EncodedBlock {
 // a low-battery text that is empty, no whole number, beyond a byte or outside
 // the connected controller's voltage class, gives a refusal instead, and no bytes.
 EncodedBlock EncodeBlock(const Settings &settings, std::uint8_t block);
+// Data byte index of the block from the settings, or nothing where EncodeBlock
+// would refuse it.
+std::optional<std::uint8_t> EncodeByte(const Settings &settings, std::uint8_t block,
+                                       std::size_t index);
 
 // Sets the block's fields from the data bytes of a read reply (from offset 2),
 // in block order, as the fields take them. Returns the fields that were set: the

@@ -350,6 +350,28 @@ private slots:
         QCOMPARE(sim.block("basic"), before);
     }
 
+    // A byte the controller holds that no profile can hold (a wheel of 28.5")
+    // differs from the profile read from it: diff and --dry-run name the byte.
+    void byteNoProfileCanHoldIsADifference() {
+        ControllerSim sim({"--no-pacing"});
+        QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+        QByteArray basic = sim.block("basic");
+        basic[22] = char(57);
+        QVERIFY(sim.command("set basic " + basic.toHex(' ')));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("controller.el"));
+        const Run read = Quorvel({"read", "--port", sim.portPath(), "-o", path});
+        QVERIFY2(read.exitCode == 0, qPrintable(Shown(read)));
+
+        const QRegularExpression row(QStringLiteral("Basic +Wheel Diameler \\[Inch\\] +byte 57 +29"));
+        const Run diff = Quorvel({"diff", "--port", sim.portPath(), path});
+        QVERIFY2(diff.exitCode == 1 && diff.out.contains(row), qPrintable(Shown(diff)));
+        const Run dry = Quorvel({"write", "--port", sim.portPath(), path, "--dry-run"});
+        QVERIFY2(dry.exitCode == 0 && dry.out.contains(row) &&
+                     dry.out.contains(QStringLiteral("1 of 42 fields would change")),
+                 qPrintable(Shown(dry)));
+    }
+
     // Bad usage is status 2, before any port is opened.
     void badUsageExits2_data() {
         QTest::addColumn<QStringList>("arguments");

@@ -23,7 +23,8 @@ struct Case {
     FieldSet known;     // the fields of the blocks read
     FieldSet defaulted; // the fields the load gave their defaults
     std::function<void(Settings &)> edit;
-    QMap<FieldId, FieldMark> marks; // every other field: none
+    QMap<FieldId, FieldMark> marks;  // every other field: none
+    QList<UnshownByte> unshown = {}; // bytes held that their fields cannot show
 };
 } // namespace
 
@@ -68,6 +69,27 @@ private slots:
              [](Settings &s) { s.setRaw(F::PASSpdLim, 99); },
              {{F::PASStartCurr,
                {MarkKind::Changed, QStringLiteral("The controller holds 12.\n") + defaulted}}}},
+            // The page shows what the byte reads as, but a write would change it.
+            {"a byte its field cannot show, the page as read",
+             pas,
+             {},
+             [](Settings &s) {
+                 s.setRaw(F::PASStartCurr, 12);
+                 s.setRaw(F::PASSpdLim, 99);
+             },
+             {{F::PASStartCurr,
+               {MarkKind::Changed, "The controller holds byte 200 here, which this field cannot "
+                                   "show; a write sends what the field shows."}}},
+             {{F::PASStartCurr, 200, 20}}},
+            {"a byte its field cannot show, the page edited",
+             pas,
+             {},
+             [](Settings &s) { s.setRaw(F::PASSpdLim, 99); },
+             {{F::PASStartCurr,
+               {MarkKind::Changed, "The controller holds byte 200 here, which this field cannot "
+                                   "show; a write sends what the field shows."}}},
+             {{F::PASStartCurr, 200, 20}}},
+            {"a byte of a block not read", {}, {}, {}, {}, {{F::PASStartCurr, 200, 20}}},
         };
         for (const Case &c : cases) {
             // The load left the pages in their start state; then the user edits.
@@ -75,7 +97,8 @@ private slots:
             Settings pages = loaded;
             if (c.edit)
                 c.edit(pages);
-            const FieldMarks marks = MarkFields(pages, held(), c.known, {c.defaulted, loaded});
+            const FieldMarks marks =
+                MarkFields(pages, held(), c.known, {c.defaulted, loaded}, c.unshown);
             for (const FieldInfo &f : Catalogue) {
                 const FieldMark expected = c.marks.value(f.id);
                 const FieldMark &got = marks[Index(f.id)];

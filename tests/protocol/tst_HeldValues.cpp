@@ -6,6 +6,7 @@
 #include "support/BlockReplies.h"
 
 #include <QTest>
+#include <algorithm>
 
 namespace {
 QByteArray with(QByteArray data, int k, int value) {
@@ -56,6 +57,65 @@ private slots:
         QVERIFY(!mismatches.isEmpty());
         QCOMPARE(ReadBackReport(std::uint8_t(block), mismatches), report);
         QVERIFY(ReadBackMismatches(std::uint8_t(block), sent, sent, controller48V()).isEmpty());
+    }
+
+    // Bytes a field cannot show: read and written back, they would change.
+    void unshownBytes_data() {
+        QTest::addColumn<int>("block");
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<int>("field"); // -1: none
+        QTest::addColumn<int>("sent");
+        QTest::newRow("every byte shown") << int(blkBasic) << BasicData << -1 << 0;
+        QTest::newRow("a wheel of 28.5\"")
+            << int(blkBasic) << with(BasicData, 22, 57) << int(FieldId::BasWheelDiam) << 58;
+        QTest::newRow("speed-meter type 2")
+            << int(blkBasic) << with(BasicData, 23, 0x81) << int(FieldId::BasSpdMtrType) << 0xC1;
+        QTest::newRow("a current beyond the controller's maximum")
+            << int(blkBasic) << with(BasicData, 1, 30) << int(FieldId::BasCurrLim) << 25;
+        QTest::newRow("a number beyond the field's range")
+            << int(blkPAS) << with(PASData, 3, 200) << int(FieldId::PASStartCurr) << 20;
+        // A write refuses these, so they change nothing unseen.
+        QTest::newRow("a list byte beyond the list")
+            << int(blkPAS) << with(PASData, 4, 50) << -1 << 0;
+        QTest::newRow("a cut-off the class does not offer")
+            << int(blkBasic) << with(BasicData, 0, 7) << -1 << 0;
+    }
+    void unshownBytes() {
+        QFETCH(int, block);
+        QFETCH(QByteArray, data);
+        QFETCH(int, field);
+        QFETCH(int, sent);
+        HeldValues held;
+        held.reset(controller48V());
+        held.take(std::uint8_t(block), data);
+        const QList<UnshownByte> unshown = UnshownBytes(held);
+        if (field < 0) {
+            QVERIFY(unshown.isEmpty());
+            return;
+        }
+        QCOMPARE(unshown.size(), 1);
+        QCOMPARE(int(unshown[0].field), field);
+        const auto k = std::mismatch(data.begin(), data.end(),
+                                     (block == blkBasic ? BasicData : PASData).begin());
+        QCOMPARE(int(unshown[0].held), int(std::uint8_t(*k.first)));
+        QCOMPARE(int(unshown[0].sent), sent);
+
+        // Written as read, the byte still changes; written as edited, it stands
+        // as the byte it is.
+        const QString before = QStringLiteral("byte %1").arg(unshown[0].held);
+        QList<FieldDifference> differences = HeldDifferences(held, held.values());
+        QCOMPARE(differences.size(), 1);
+        QCOMPARE(differences[0].before, before);
+        Settings edited = held.values();
+        edited.set(FieldId(field), 0);
+        edited.set(FieldId::BasAssist0SpdLim, 1);
+        differences = HeldDifferences(held, edited);
+        const bool basic = block == blkBasic;
+        QCOMPARE(differences.size(), basic ? 2 : 1);
+        const FieldDifference &d = differences[basic && field > int(FieldId::BasAssist0SpdLim)];
+        QCOMPARE(int(d.field), field);
+        QCOMPARE(d.before, before);
+        QCOMPARE(d.after, edited.text(FieldId(field)));
     }
 
     // The held values are the controller's, block by block; the pages differ

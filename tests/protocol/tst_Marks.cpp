@@ -113,6 +113,37 @@ private slots:
         QCOMPARE(form.spePASStartCurr->toolTip(), QString());
     }
 
+    // A byte the pages cannot show (a wheel of 28.5") is marked as soon as it is
+    // read, though the page was not touched: a write would change it. Once
+    // written and read back, the controller holds what the page shows.
+    void byteThePageCannotShowIsMarked() {
+        link = std::make_unique<SimWindow>(
+            QStringList{"--no-pacing", "--voltage-class", "1", "--max-current", "30"});
+        QVERIFY2(link->start(), qPrintable(link->error));
+        QVERIFY(link->sim.command("set basic 1E 14 00 11 13 2D 37 41 4B 55 5F 64 00 1E 28 32 3C "
+                                  "46 50 5A 64 64 39 4A"));
+        TMainForm &form = *link->form;
+        QTemporaryDir backups;
+        form.backupFolder = backups.path();
+        QVERIFY2(link->connectLink(), qPrintable(link->error));
+        form.btnBasRead->click();
+        QVERIFY(link->awaitMessages(1));
+        QTRY_VERIFY(!form.TimerMarks->isActive());
+        QCOMPARE(marked(form, MarkKind::Changed), QList<FieldId>{F::BasWheelDiam});
+        const QString hint = QStringLiteral("The controller holds byte 57 here, which this field "
+                                            "cannot show; a write sends what the field shows.");
+        QCOMPARE(markOf(form, F::BasWheelDiam)->toolTip(), hint);
+        QCOMPARE(description(form.cbbBasWheelDiam), hint);
+
+        form.btnBasWrite->click();
+        QVERIFY(link->awaitMessages(2));
+        QCOMPARE(link->w->texts().last(), QStringLiteral("Basic flash write successful"));
+        QTRY_VERIFY(!form.TimerMarks->isActive());
+        // (The backup read the other blocks, whose pages may differ.)
+        for (FieldId field : marked(form, MarkKind::Changed))
+            QVERIFY2(Info(field).page != Page::Basic, qPrintable(FieldTitle(field)));
+    }
+
     // A profile that lacks a key, or holds no number for one, leaves those
     // fields at their defaults: they are marked until edited or until the next load.
     void defaultedKeysMarkedUntilEditedOrLoaded() {
