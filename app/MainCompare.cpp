@@ -10,6 +10,7 @@
 #include "platform/FileCheck.h"
 #include "platform/FileDialogs.h"
 #include "protocol/Communication.h"
+#include "protocol/HeldValues.h"
 
 #include <QAction>
 #include <utility>
@@ -48,8 +49,11 @@ void TMainForm::showComparison() {
         CompareForm->onTakeProfile = [this] { CompareTakeProfileClick(); };
     }
     std::optional<ComparedValues> controller;
-    if (connected_)
+    if (connected_) {
         controller = ComparedValues{held.values(), held.knownFields(), {}};
+        for (const UnshownByte &u : UnshownBytes(held))
+            controller->bytes[Index(u.field)] = QStringLiteral("byte %1").arg(u.held);
+    }
     CompareForm->showRows(CompareRows(CaptureSettings(*this), controller, compareProfile_),
                           connected_, compareProfileName_);
     if (!CompareForm->isVisible())

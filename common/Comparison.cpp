@@ -17,6 +17,8 @@ std::pair<QString, bool> column(const Settings &pages, const ComparedValues &sou
                                 FieldId field) {
     if (!source.known.test(Index(field)))
         return {NotReadText(), false};
+    if (!source.bytes[Index(field)].isEmpty())
+        return {source.bytes[Index(field)], true};
     QString text = shown(source.values, field);
     if (source.defaulted.test(Index(field)))
         text += QStringLiteral(" (default)");

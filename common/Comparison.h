@@ -6,14 +6,18 @@
 
 #include <QList>
 #include <QString>
+#include <array>
 #include <optional>
 
 // Values compared with the pages: those of the fields in known; the others were
 // not read. Fields in defaulted took their default (a key the file lacks).
+// A field with a text in bytes holds a byte it cannot show ("byte 57"), which
+// differs from the pages whatever they show.
 struct ComparedValues {
     Settings values;
     FieldSet known;
     FieldSet defaulted;
+    std::array<QString, FieldCount> bytes = {};
 };
 
 struct ComparisonRow {

@@ -64,6 +64,8 @@ private slots:
                                           << "not read" << false << "42" << true;
         QTest::newRow("key missing from the file") << int(F::ThrStartCurr) << "1"
                                                    << "1" << false << "10 (default)" << true;
+        QTest::newRow("a byte the field cannot show") << int(F::PASStopDelay) << "1"
+                                                      << "byte 200" << true << "1" << false;
     }
     void columnsSayWhatEachSourceHolds() {
         QFETCH(int, field);
@@ -78,6 +80,7 @@ private slots:
             Settings(), FieldsOfPage(Page::PedalAssist) | FieldsOfPage(Page::ThrottleHandle), {}};
         held.values.setRaw(F::PASStartCurr, 12);
         held.values.setRaw(F::ThrMode, 1);
+        held.bytes[Index(F::PASStopDelay)] = QStringLiteral("byte 200");
         ComparedValues profile{Settings(), FieldSet().set(), fields({F::ThrStartCurr})};
         profile.values.setRaw(F::BasCurrLim, 40);
         profile.values.setRaw(F::PASSpdLim, 6);
