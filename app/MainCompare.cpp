@@ -52,7 +52,7 @@ void TMainForm::showComparison() {
     if (connected_) {
         controller = ComparedValues{held.values(), held.knownFields(), {}};
         for (const UnshownByte &u : UnshownBytes(held))
-            controller->bytes[Index(u.field)] = QStringLiteral("byte %1").arg(u.held);
+            controller->bytes[Index(u.field)] = ByteText(u.held);
     }
     CompareForm->showRows(CompareRows(CaptureSettings(*this), controller, compareProfile_),
                           connected_, compareProfileName_);

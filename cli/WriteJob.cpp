@@ -39,7 +39,7 @@ QStringList changeTable(const HeldValues &held, const Settings &profile,
         changed.set(Index(d.field));
     std::array<QString, FieldCount> bytes;
     for (const UnshownByte &u : UnshownBytes(held))
-        bytes[Index(u.field)] = QStringLiteral("byte %1").arg(u.held);
+        bytes[Index(u.field)] = ByteText(u.held);
     QList<QStringList> rows{{QString(), QStringLiteral("PAGE"), QStringLiteral("FIELD"),
                              QStringLiteral("CONTROLLER"), QStringLiteral("PROFILE")}};
     for (const FieldInfo &f : Catalogue)

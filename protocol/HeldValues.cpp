@@ -97,10 +97,13 @@ QList<Mismatch> ReadBackMismatches(std::uint8_t block, const QByteArray &sent,
         }
         // Two bytes a field shows alike (beyond its range) still differ on the wire.
         if (!named)
-            out.append(
-                {row.field, QStringLiteral("byte %1").arg(h), QStringLiteral("byte %1").arg(s)});
+            out.append({row.field, ByteText(h), ByteText(s)});
     }
     return out;
+}
+
+QString ByteText(std::uint8_t b) {
+    return QStringLiteral("byte %1").arg(b);
 }
 
 QList<UnshownByte> UnshownBytes(const HeldValues &held) {
@@ -121,7 +124,7 @@ QList<UnshownByte> UnshownBytes(const HeldValues &held) {
 QList<FieldDifference> HeldDifferences(const HeldValues &held, const Settings &toWrite) {
     QList<FieldDifference> out = Differences(held.values(), toWrite, held.knownFields());
     for (const UnshownByte &u : UnshownBytes(held)) {
-        const QString before = QStringLiteral("byte %1").arg(u.held);
+        const QString before = ByteText(u.held);
         auto at = std::find_if(out.begin(), out.end(),
                                [&](const FieldDifference &d) { return d.field == u.field; });
         if (at != out.end())

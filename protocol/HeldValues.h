@@ -52,6 +52,10 @@ struct Mismatch {
 QList<Mismatch> ReadBackMismatches(std::uint8_t block, const QByteArray &sent,
                                    const QByteArray &held, const ControllerIdentity &identity);
 
+// "byte 57": a byte named as itself, where its field shows it as another value
+// or cannot show it.
+QString ByteText(std::uint8_t b);
+
 // A byte the controller holds that its field cannot show: read onto a page and
 // written back, it would become another byte (a number beyond the field's
 // range, a wheel of 28.5", speed-meter type 2).
