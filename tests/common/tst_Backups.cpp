@@ -1,5 +1,5 @@
-// Backups saved into real folders: their names, their content, and the folders
-// they cannot be saved in.
+// Backups saved into real folders: their names, their content, the folders
+// they cannot be saved in, and what a save ended at any moment leaves.
 #include "common/Backups.h"
 #include "common/Profiles.h"
 #include "protocol/Frames.h"
@@ -8,6 +8,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace {
 ControllerIdentity identity(const QString &manufacturer, const QString &model) {
@@ -24,7 +30,39 @@ ControllerIdentity identity(const QString &manufacturer, const QString &model) {
 }
 
 const QDateTime When(QDate(2026, 12, 16), QTime(10, 15, 2));
+
+HeldValues heldBasic() {
+    HeldValues held;
+    held.reset(identity(QStringLiteral("TMSL"), QStringLiteral("QRVL")));
+    held.take(blkBasic, QByteArray::fromHex("1E14001113 2D37414B555F6400 1E28323C46505A6464 394A"));
+    return held;
+}
+
+QByteArray contentOf(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Hidden files: the temporaries of saves.
+QStringList hiddenFiles(const QString &folder) {
+    QStringList hidden = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    hidden.removeIf([](const QString &name) { return !name.startsWith(u'.'); });
+    return hidden;
+}
+
+QStringList visibleFiles(const QString &folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+}
+
+void makeOld(const QString &path) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-120),
+                             QFileDevice::FileModificationTime));
+}
 } // namespace
+
+Q_DECLARE_METATYPE(BackupStep)
 
 class BackupsTest : public QObject {
     Q_OBJECT
@@ -108,6 +146,113 @@ private slots:
                      .arg(QDir::toNativeSeparators(folder)));
         QCOMPARE(SaveBackup(QString(), HeldValues(), When).error,
                  QStringLiteral("The backup could not be saved in : no folder is set."));
+    }
+    // A save killed after any of its steps leaves under a backup's name either
+    // nothing or the whole backup; what it left hidden goes at a later save.
+    void killedSaveLeavesNoBackupOrAWholeOne_data() {
+        QTest::addColumn<BackupStep>("step");
+        QTest::addColumn<bool>("named");
+        QTest::newRow("temporary created") << BackupStep::TemporaryCreated << false;
+        QTest::newRow("content written") << BackupStep::ContentWritten << false;
+        QTest::newRow("content synced") << BackupStep::ContentSynced << false;
+        QTest::newRow("named") << BackupStep::Named << true;
+        QTest::newRow("folder synced") << BackupStep::FolderSynced << true;
+        QTest::newRow("temporary removed") << BackupStep::TemporaryRemoved << true;
+    }
+    void killedSaveLeavesNoBackupOrAWholeOne() {
+#ifdef Q_OS_UNIX
+        QFETCH(BackupStep, step);
+        QFETCH(bool, named);
+        QTemporaryDir dir;
+        const QString whole =
+            SaveBackup(dir.filePath(QStringLiteral("whole")), heldBasic(), When).path;
+        const QByteArray content = contentOf(whole);
+        QVERIFY(!content.isEmpty());
+
+        const QString folder = dir.filePath(QStringLiteral("Backups"));
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            SaveBackup(folder, heldBasic(), When, [step](BackupStep reached) {
+                if (reached == step)
+                    ::raise(SIGKILL);
+            });
+            ::_exit(3);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+        const QString name = QStringLiteral("TMSL-QRVL-20261216-101502.el");
+        QCOMPARE(visibleFiles(folder), named ? QStringList{name} : QStringList());
+        if (named)
+            QCOMPARE(contentOf(QDir(folder).filePath(name)), content);
+        const QStringList left = hiddenFiles(folder);
+        QCOMPARE(left.size(), step == BackupStep::TemporaryRemoved ? 0 : 1);
+
+        for (const QString &temporary : left)
+            makeOld(QDir(folder).filePath(temporary));
+        const BackupResult next = SaveBackup(folder, heldBasic(), When);
+        QVERIFY2(next.error.isEmpty(), qPrintable(next.error));
+        QCOMPARE(contentOf(next.path), content);
+        QCOMPARE(hiddenFiles(folder), QStringList());
+        QCOMPARE(visibleFiles(folder).size(), named ? 2 : 1);
+#else
+        QSKIP("kills a child process");
+#endif
+    }
+
+    // Whatever has the name already, a file, a folder or a link to nothing,
+    // stays as it was, and the backup takes the next name.
+    void takenNameIsNeverReplaced_data() {
+        QTest::addColumn<QString>("taker");
+        QTest::newRow("file") << QStringLiteral("file");
+        QTest::newRow("folder") << QStringLiteral("folder");
+#ifdef Q_OS_UNIX
+        QTest::newRow("link to nothing") << QStringLiteral("link");
+#endif
+    }
+    void takenNameIsNeverReplaced() {
+        QFETCH(QString, taker);
+        QTemporaryDir dir;
+        const QString taken = dir.filePath(QStringLiteral("TMSL-QRVL-20261216-101502.el"));
+        if (taker == QLatin1String("file")) {
+            QFile file(taken);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("someone else's");
+        } else if (taker == QLatin1String("folder")) {
+            QVERIFY(QDir().mkdir(taken));
+        } else {
+            QVERIFY(QFile::link(dir.filePath(QStringLiteral("nowhere")), taken));
+        }
+        const BackupResult result = SaveBackup(dir.path(), heldBasic(), When);
+        QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
+        QCOMPARE(result.path, dir.filePath(QStringLiteral("TMSL-QRVL-20261216-101502-2.el")));
+        if (taker == QLatin1String("file"))
+            QCOMPARE(contentOf(taken), QByteArray("someone else's"));
+        else if (taker == QLatin1String("folder"))
+            QVERIFY(QFileInfo(taken).isDir());
+        else
+            QCOMPARE(QFileInfo(taken).symLinkTarget(), dir.filePath(QStringLiteral("nowhere")));
+        QCOMPARE(hiddenFiles(dir.path()), QStringList());
+    }
+
+    // Temporaries untouched for a minute are left by ended saves and go; a
+    // younger one may be another program's save at work, and other hidden
+    // files are not the backups' own.
+    void staleTemporariesGoAtTheNextSave() {
+        QTemporaryDir dir;
+        const QStringList names{QStringLiteral(".backup-a1b2c3.tmp"),
+                                QStringLiteral(".backup-young1.tmp"),
+                                QStringLiteral(".other-a1b2c3.tmp")};
+        for (const QString &name : names) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        makeOld(dir.filePath(names.at(0)));
+        makeOld(dir.filePath(names.at(2)));
+        QVERIFY(SaveBackup(dir.path(), heldBasic(), When).error.isEmpty());
+        QCOMPARE(hiddenFiles(dir.path()), names.mid(1));
     }
 };
 
