@@ -267,46 +267,115 @@ private slots:
 
     void faultsShapeTheNextAnswer_data() {
         QTest::addColumn<QString>("fault");
-        QTest::addColumn<QByteArray>("answer"); // to a Pedal Assist read
+        QTest::addColumn<QByteArray>("sent"); // a Pedal Assist read unless a write
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QByteArray>("throttle"); // the Throttle Handle block after it
+        const QByteArray read = QByteArray::fromHex("1153");
         const QByteArray normal = DataReply(0x53, PASData);
-        QTest::newRow("silent") << QStringLiteral("silent") << QByteArray();
-        QTest::newRow("trailing bytes")
-            << QStringLiteral("trailing count=3") << normal + QByteArray::fromHex("A0A1A2");
+        QTest::newRow("silent") << QStringLiteral("silent") << read << QByteArray() << ThrottleData;
+        QTest::newRow("trailing bytes") << QStringLiteral("trailing count=3") << read
+                                        << normal + QByteArray::fromHex("A0A1A2") << ThrottleData;
         QByteArray burst = normal;
         while (burst.size() < 1100)
             burst.append(char(burst.size() & 0xFF));
-        QTest::newRow("burst past a chunk") << QStringLiteral("burst size=1100") << burst;
+        QTest::newRow("burst past a chunk")
+            << QStringLiteral("burst size=1100") << read << burst << ThrottleData;
         QTest::newRow("XON and XOFF as data")
-            << QStringLiteral("xonxoff")
-            << DataReply(0x53, Changed(PASData, {{2, 0x11}, {3, 0x13}}));
+            << QStringLiteral("xonxoff") << read
+            << DataReply(0x53, Changed(PASData, {{2, 0x11}, {3, 0x13}})) << ThrottleData;
         QTest::newRow("split, content unchanged")
-            << QStringLiteral("split at=3 pause=20") << normal;
+            << QStringLiteral("split at=3 pause=20") << read << normal << ThrottleData;
+        QTest::newRow("cut: the tail never comes")
+            << QStringLiteral("cut at=10") << read << normal.left(10) << ThrottleData;
+        QTest::newRow("cut beyond the answer: all of it")
+            << QStringLiteral("cut at=40") << read << normal << ThrottleData;
+        QTest::newRow("stray bytes before the answer")
+            << QStringLiteral("stray bytes=5406 pause=20") << read
+            << QByteArray::fromHex("5406") + normal << ThrottleData;
+        const QByteArray written = Changed(ThrottleData, {{2, 1}});
+        QTest::newRow("silent on a write: stored, acknowledgement lost")
+            << QStringLiteral("silent") << WriteRequest(0x54, written) << QByteArray() << written;
     }
 
     void faultsShapeTheNextAnswer() {
         QFETCH(QString, fault);
+        QFETCH(QByteArray, sent);
         QFETCH(QByteArray, answer);
+        QFETCH(QByteArray, throttle);
         startSim();
         QVERIFY(sim->command(QStringLiteral("fault ") + fault));
-        request(QByteArray::fromHex("1153"), QStringLiteral("FAULT "));
+        request(sent, QStringLiteral("FAULT "));
         // The fault is used up: the next answer is plain.
         request(QByteArray::fromHex("1154"));
-        const QByteArray expected = answer + DataReply(0x54, ThrottleData);
+        const QByteArray expected = answer + DataReply(0x54, throttle);
         QCOMPARE(line->read(int(expected.size())), expected);
+        QCOMPARE(sim->block(QStringLiteral("throttle")), throttle);
     }
 
-    void splitAnswerPausesAfterItsFirstBytes() {
+    // The answer comes in two deliveries, the second after the pause.
+    void answerPausesAfterItsFirstBytes_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QByteArray>("first");
+        QTest::addColumn<QByteArray>("rest");
+        const QByteArray normal = DataReply(0x53, PASData);
+        QTest::newRow("split") << QStringLiteral("split at=3 answers=all") << normal.left(3)
+                               << normal.mid(3);
+        QTest::newRow("stray bytes")
+            << QStringLiteral("stray bytes=5406") << QByteArray::fromHex("5406") << normal;
+    }
+
+    void answerPausesAfterItsFirstBytes() {
+        QFETCH(QString, fault);
+        QFETCH(QByteArray, first);
+        QFETCH(QByteArray, rest);
         startSim();
-        QVERIFY(sim->command(QStringLiteral("fault split at=3 answers=all")));
+        QVERIFY(sim->command(QStringLiteral("fault ") + fault));
         // Timed from the request, which a busy machine can only make longer: the
         // whole answer takes at least the pause.
         QElapsedTimer sinceRequest;
         sinceRequest.start();
         line->write(QByteArray::fromHex("1153"));
-        QCOMPARE(line->read(3).size(), 3);
-        QCOMPARE(line->read(11).size(), 11);
+        QCOMPARE(line->read(int(first.size())), first);
+        QCOMPARE(line->read(int(rest.size())), rest);
         QVERIFY2(sinceRequest.elapsed() >= 150,
                  qPrintable(QString::number(sinceRequest.elapsed())));
+    }
+
+    // Identity and read replies with a checksum of everything, of the data
+    // alone, or with neither length nor checksum; acknowledgements keep theirs.
+    void framingLaysOutDataReplies_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QByteArray>("identity");
+        QTest::addColumn<QByteArray>("throttle");
+        const QStringList noPacing{QStringLiteral("--no-pacing")};
+        const QByteArray info = QByteArray::fromHex("544D534C 5152564C 3132 31303233 02 19");
+        QTest::newRow("full, by default")
+            << noPacing << QString() << QByteArray::fromHex("5110") + info + '\x2A'
+            << QByteArray::fromHex("5406 0B2300FFFF0A 90");
+        QTest::newRow("data, by command") << noPacing << QStringLiteral("framing data")
+                                          << QByteArray::fromHex("5110") + info + '\xC9'
+                                          << QByteArray::fromHex("5406 0B2300FFFF0A 36");
+        QTest::newRow("none, by option")
+            << (noPacing + QStringList{QStringLiteral("--framing"), QStringLiteral("none")})
+            << QString() << QByteArray::fromHex("5100") + info
+            << QByteArray::fromHex("5400 0B2300FFFF0A");
+    }
+
+    void framingLaysOutDataReplies() {
+        QFETCH(QStringList, options);
+        QFETCH(QString, command);
+        QFETCH(QByteArray, identity);
+        QFETCH(QByteArray, throttle);
+        startSim(options);
+        if (!command.isEmpty())
+            QVERIFY(sim->command(command));
+        request(IdentityRequest);
+        QCOMPARE(line->read(int(identity.size())), identity);
+        request(QByteArray::fromHex("1154"));
+        QCOMPARE(line->read(int(throttle.size())), throttle);
+        request(WriteRequest(0x54, ThrottleData));
+        QCOMPARE(line->read(2), QByteArray::fromHex("5406"));
     }
 
     void hangUpAfterSomeBytes() {
@@ -366,6 +435,9 @@ private slots:
         QTest::newRow("block of the wrong size") << QStringLiteral("set pas 01 02");
         QTest::newRow("unknown fault") << QStringLiteral("fault gremlins");
         QTest::newRow("unknown fault parameter") << QStringLiteral("fault split after=3");
+        QTest::newRow("stray bytes not hex pairs") << QStringLiteral("fault stray bytes=540");
+        QTest::newRow("stray without bytes") << QStringLiteral("fault stray bytes=");
+        QTest::newRow("unknown framing") << QStringLiteral("framing crc");
         QTest::newRow("model too long") << QStringLiteral("identity model=QUORVEL");
         QTest::newRow("limit of a byte the block lacks") << QStringLiteral("limit throttle 6 0 1");
     }

@@ -62,6 +62,39 @@ bool ParseHex(const QString &text, QByteArray &bytes) {
     return true;
 }
 
+QString FramingName(Framing framing) {
+    switch (framing) {
+    case Framing::Full:
+        return QStringLiteral("full");
+    case Framing::Data:
+        return QStringLiteral("data");
+    case Framing::None:
+        return QStringLiteral("none");
+    }
+    return {};
+}
+
+bool FramingByName(const QString &name, Framing &framing) {
+    for (Framing f : {Framing::Full, Framing::Data, Framing::None}) {
+        if (name == FramingName(f)) {
+            framing = f;
+            return true;
+        }
+    }
+    return false;
+}
+
+QByteArray DataReply(std::uint8_t block, const QByteArray &data, Framing framing) {
+    QByteArray reply(1, char(block));
+    reply.append(framing == Framing::None ? '\0' : char(data.size()));
+    reply.append(data);
+    if (framing == Framing::Full)
+        reply.append(char(Sum(reply)));
+    else if (framing == Framing::Data)
+        reply.append(char(Sum(data)));
+    return reply;
+}
+
 ControllerState ControllerState::Defaults() {
     ControllerState s;
     s.info = QByteArray("TMSLQRVL121023", 14);

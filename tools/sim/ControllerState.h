@@ -37,6 +37,18 @@ QString Hex(const QByteArray &bytes);
 // Hex pairs, separated by blanks or not; false when the text is no such thing.
 bool ParseHex(const QString &text, QByteArray &bytes);
 
+// How identity and read replies are laid out. Full is the controller's own:
+// <block> <length> <data> <checksum of block, length and data>. Data: the
+// checksum sums the data bytes alone. None: no length and no checksum, as
+// <block> 00 <data> (byte 1 stays, since the data start at offset 2).
+enum class Framing { Full, Data, None };
+// "full", "data", "none".
+QString FramingName(Framing framing);
+// false for no framing of that name.
+bool FramingByName(const QString &name, Framing &framing);
+// A reply carrying data, laid out as framing says.
+QByteArray DataReply(std::uint8_t block, const QByteArray &data, Framing framing);
+
 struct ControllerState {
     QByteArray info = QByteArray(InfoLength, '\0');
     QByteArray basic;

@@ -7,19 +7,28 @@ namespace {
 struct KindName {
     FaultKind kind;
     const char *name;
-    // Parameters the kind takes, with their defaults.
+    // Parameters the kind takes, with their defaults: numbers, and byte strings.
     QList<QPair<QString, int>> params;
+    QList<QPair<QString, QByteArray>> byteParams;
 };
 
 const QList<KindName> &Kinds() {
     static const QList<KindName> kinds = {
-        {FaultKind::Silent, "silent", {}},
-        {FaultKind::Split, "split", {{QStringLiteral("at"), 3}, {QStringLiteral("pause"), 150}}},
-        {FaultKind::Trailing, "trailing", {{QStringLiteral("count"), 4}}},
-        {FaultKind::Burst, "burst", {{QStringLiteral("size"), 1500}}},
-        {FaultKind::XonXoff, "xonxoff", {}},
-        {FaultKind::HangUp, "hangup", {{QStringLiteral("after"), 0}}},
-        {FaultKind::KeepOld, "keepold", {{QStringLiteral("byte"), 0}}},
+        {FaultKind::Silent, "silent", {}, {}},
+        {FaultKind::Split,
+         "split",
+         {{QStringLiteral("at"), 3}, {QStringLiteral("pause"), 150}},
+         {}},
+        {FaultKind::Trailing, "trailing", {{QStringLiteral("count"), 4}}, {}},
+        {FaultKind::Burst, "burst", {{QStringLiteral("size"), 1500}}, {}},
+        {FaultKind::XonXoff, "xonxoff", {}, {}},
+        {FaultKind::HangUp, "hangup", {{QStringLiteral("after"), 0}}, {}},
+        {FaultKind::KeepOld, "keepold", {{QStringLiteral("byte"), 0}}, {}},
+        {FaultKind::Cut, "cut", {{QStringLiteral("at"), 3}}, {}},
+        {FaultKind::Stray,
+         "stray",
+         {{QStringLiteral("pause"), 150}},
+         {{QStringLiteral("bytes"), QByteArray(1, '\0')}}},
     };
     return kinds;
 }
@@ -54,6 +63,10 @@ int Fault::param(const QString &name) const {
     return params.value(name);
 }
 
+QByteArray Fault::byteParam(const QString &name) const {
+    return byteParams.value(name);
+}
+
 bool ParseFault(const QStringList &words, Fault &fault, QString &error) {
     if (words.isEmpty()) {
         error = QStringLiteral("fault needs a name");
@@ -71,10 +84,23 @@ bool ParseFault(const QStringList &words, Fault &fault, QString &error) {
     fault.kind = kind->kind;
     for (const auto &p : kind->params)
         fault.params.insert(p.first, p.second);
+    for (const auto &p : kind->byteParams)
+        fault.byteParams.insert(p.first, p.second);
     for (const QString &word : words.mid(1)) {
         const int eq = word.indexOf(QLatin1Char('='));
         const QString key = word.left(eq);
         const QString text = word.mid(eq + 1);
+        if (eq > 0 && fault.byteParams.contains(key)) {
+            // Hex pairs, at least one: the bytes themselves.
+            QByteArray bytes;
+            if (!ParseHex(text, bytes) || bytes.isEmpty()) {
+                error = QStringLiteral("bad parameter '%1' for fault %2 (hex pairs expected)")
+                            .arg(word, words.first());
+                return false;
+            }
+            fault.byteParams[key] = bytes;
+            continue;
+        }
         bool ok = eq > 0;
         int value = 0;
         const bool counter = key == QLatin1String("answers") || key == QLatin1String("skip");
@@ -101,10 +127,11 @@ bool ParseFault(const QStringList &words, Fault &fault, QString &error) {
     return true;
 }
 
-QList<TxStep> Faults::shape(QByteArray reply, bool dataReply, bool paced, QStringList &applied) {
+QList<TxStep> Faults::shape(QByteArray reply, bool dataReply, bool paced, Framing framing,
+                            QStringList &applied) {
     const std::uint8_t block = std::uint8_t(reply.at(0));
     const Fault *silent = nullptr, *split = nullptr, *trailing = nullptr, *burst = nullptr,
-                *hangUp = nullptr, *flow = nullptr;
+                *hangUp = nullptr, *flow = nullptr, *cut = nullptr, *stray = nullptr;
     QList<int> used;
     for (int i = 0; i < armed_.size(); ++i) {
         Fault &f = armed_[i];
@@ -136,6 +163,12 @@ QList<TxStep> Faults::shape(QByteArray reply, bool dataReply, bool paced, QStrin
         case FaultKind::HangUp:
             slot = &hangUp;
             break;
+        case FaultKind::Cut:
+            slot = &cut;
+            break;
+        case FaultKind::Stray:
+            slot = &stray;
+            break;
         case FaultKind::KeepOld:
             break;
         }
@@ -149,17 +182,22 @@ QList<TxStep> Faults::shape(QByteArray reply, bool dataReply, bool paced, QStrin
         // Nothing goes out, so only the silence itself is used up.
         const int index = int(silent - armed_.constData());
         used = {index};
-        flow = trailing = burst = split = hangUp = nullptr;
+        flow = trailing = burst = split = hangUp = cut = stray = nullptr;
     }
 
     QList<TxStep> steps;
     if (flow != nullptr) {
+        QByteArray data = reply.mid(2, DataLength(block));
         for (const auto &[offset, value] : FlowBytes(block))
-            reply[offset] = value;
-        // The checksum after the data follows the changed bytes.
-        const int n = DataLength(block);
-        reply[2 + n] = char(Sum(reply.left(2 + n)));
+            data[offset - 2] = value;
+        // The checksum, where there is one, follows the changed bytes.
+        reply = DataReply(block, data, framing);
         applied << FaultName(FaultKind::XonXoff);
+    }
+    if (cut != nullptr) {
+        // The tail is lost on the way; what comes after the answer is not.
+        reply.truncate(std::clamp(cut->param(QStringLiteral("at")), 0, int(reply.size())));
+        applied << FaultName(FaultKind::Cut);
     }
     if (trailing != nullptr) {
         for (int i = 0; i < trailing->param(QStringLiteral("count")); ++i)
@@ -193,6 +231,12 @@ QList<TxStep> Faults::shape(QByteArray reply, bool dataReply, bool paced, QStrin
         if (hangUp != nullptr) {
             steps.append({0, {}, false, true});
             applied << FaultName(FaultKind::HangUp);
+        }
+        if (stray != nullptr) {
+            // A delivery of its own: the answer only starts after the pause.
+            steps.first().pauseNs += qint64(stray->param(QStringLiteral("pause"))) * 1000000;
+            steps.prepend({0, stray->byteParam(QStringLiteral("bytes")), !backToBack, false});
+            applied << FaultName(FaultKind::Stray);
         }
     }
 

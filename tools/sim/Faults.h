@@ -19,6 +19,8 @@ enum class FaultKind {
     XonXoff,  // 0x11 and 0x13 as data values of an identity or read reply
     HangUp,   // the line goes away after some bytes of the answer
     KeepOld,  // a write is acknowledged as stored, but one data byte keeps its old value
+    Cut,      // only the first bytes of the answer go out, the rest never
+    Stray,    // bytes of their own, then a pause, before the answer
 };
 
 struct Fault {
@@ -26,7 +28,9 @@ struct Fault {
     int answers = 1; // how many answers it still applies to; -1: until cleared
     int skip = 0;    // how many answers pass unchanged before it applies
     QHash<QString, int> params;
+    QHash<QString, QByteArray> byteParams; // given as hex pairs
     int param(const QString &name) const;
+    QByteArray byteParam(const QString &name) const;
 };
 
 // Parses "NAME [key=value ...]"; on failure error tells why.
@@ -40,8 +44,10 @@ public:
     // Shapes one answer (the reply bytes as the controller would send them)
     // into the steps to transmit; an empty list means no answer. A reply that
     // carries block data (identity or read) is dataReply; its block command is
-    // reply[0]. Armed faults that took part count one answer down.
-    QList<TxStep> shape(QByteArray reply, bool dataReply, bool paced, QStringList &applied);
+    // reply[0], laid out as framing says. Armed faults that took part count one
+    // answer down.
+    QList<TxStep> shape(QByteArray reply, bool dataReply, bool paced, Framing framing,
+                        QStringList &applied);
     // For a write about to be stored: the data byte that keeps its old value,
     // when a keepold fault is armed (it counts one write down).
     std::optional<int> keptByte(QStringList &applied);

@@ -109,13 +109,7 @@ void Simulator::endOfSilence() {
 }
 
 QByteArray Simulator::dataReply(std::uint8_t block) const {
-    // Block command, length, data, checksum of all three.
-    QByteArray reply;
-    reply.append(char(block));
-    reply.append(char(DataLength(block)));
-    reply.append(*state_.block(block));
-    reply.append(char(Sum(reply)));
-    return reply;
+    return DataReply(block, *state_.block(block), framing_);
 }
 
 void Simulator::handle(const Frame &frame, qint64 receivedNs) {
@@ -181,7 +175,7 @@ void Simulator::handleWrite(const Frame &frame, qint64 receivedNs) {
 void Simulator::answer(const QByteArray &reply, bool isDataReply, qint64 receivedNs,
                        int requestSize) {
     QStringList applied;
-    const QList<TxStep> steps = faults_.shape(reply, isDataReply, pacing_, applied);
+    const QList<TxStep> steps = faults_.shape(reply, isDataReply, pacing_, framing_, applied);
     if (!applied.isEmpty())
         log(QStringLiteral("FAULT ") + applied.join(QLatin1Char(' ')));
     if (steps.isEmpty())

@@ -31,6 +31,7 @@ public:
     // Keeps a symbolic link at path pointing to the terminal; empty: none.
     bool setLinkPath(const QString &path, QString &error);
     void setPacing(bool on) { pacing_ = on; }
+    void setFraming(Framing framing) { framing_ = framing; }
     ControllerState &state() { return state_; }
 
     // Runs one control command; the answer is the line "OK <command>" or
@@ -65,6 +66,7 @@ private:
     QString commandLimit(const QStringList &args);
     QString commandFault(const QStringList &args);
     QString commandPacing(const QStringList &args);
+    QString commandFraming(const QStringList &args);
     QString commandReplug();
 
     Output output_;
@@ -77,6 +79,7 @@ private:
     Faults faults_;
     Transmitter transmitter_;
     bool pacing_ = true;
+    Framing framing_ = Framing::Full;
     bool quit_ = false;
     QString link_;
 };

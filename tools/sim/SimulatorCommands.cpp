@@ -54,6 +54,8 @@ QString Simulator::execute(const QString &commandLine) {
             result = commandFault(words);
         else if (verb == QLatin1String("pacing"))
             result = commandPacing(words);
+        else if (verb == QLatin1String("framing"))
+            result = commandFraming(words);
         else if (verb == QLatin1String("hangup")) {
             if (terminal_.isOpen())
                 hangUp();
@@ -172,6 +174,12 @@ QString Simulator::commandPacing(const QStringList &args) {
         pacing_ = false;
     else
         return Err(QStringLiteral("usage: pacing on|off"));
+    return {};
+}
+
+QString Simulator::commandFraming(const QStringList &args) {
+    if (args.size() != 1 || !FramingByName(args.first(), framing_))
+        return Err(QStringLiteral("usage: framing full|data|none"));
     return {};
 }
 

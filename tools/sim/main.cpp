@@ -60,7 +60,13 @@ int main(int argc, char *argv[]) {
                                    QStringLiteral("file"));
     const QCommandLineOption noPacing(QStringLiteral("no-pacing"),
                                       QStringLiteral("Answer at once instead of at 1200 baud."));
-    parser.addOptions({link, manufacturer, model, hw, fw, voltage, current, state, noPacing});
+    const QCommandLineOption framing(
+        QStringLiteral("framing"),
+        QStringLiteral("Layout of data replies: full (length and checksum, the default), data "
+                       "(checksum of the data alone) or none (neither)."),
+        QStringLiteral("layout"));
+    parser.addOptions(
+        {link, manufacturer, model, hw, fw, voltage, current, state, noPacing, framing});
     parser.process(app);
 
     auto fail = [](const QString &message) {
@@ -90,6 +96,12 @@ int main(int argc, char *argv[]) {
             identity << key + QLatin1Char('=') + parser.value(option);
 
     QString error;
+    if (parser.isSet(framing)) {
+        const QString result =
+            simulator.execute(QStringLiteral("framing ") + parser.value(framing));
+        if (result.startsWith(QLatin1String("ERR")))
+            return fail(result.mid(4));
+    }
     if (!identity.isEmpty()) {
         const QString result = simulator.execute(QStringLiteral("identity ") + identity.join(' '));
         if (result.startsWith(QLatin1String("ERR")))
