@@ -54,8 +54,9 @@ ExitStatus RunDiff(const JobOptions &options, Report &report) {
     if (!ConnectController(link, options, report, status) ||
         !ReadController(link, ReadKind::Fetch, options, report, status))
         return status;
-    // The profile as a write would send it to this controller.
-    const Settings profile = LoadProfile(path, link.identity()).settings;
+    // The profile as a write would send it to this controller, from what was
+    // read before: the file is not read again.
+    const Settings profile = ForController(*asFile, link.identity());
     for (const QString &warning : BoundWarnings(path, asFile->settings, profile))
         report.warn(warning);
     // A byte the controller holds that no profile can hold differs from any file.

@@ -8,7 +8,7 @@
 
 #include <QTemporaryDir>
 
-LoadedProfile LoadProfile(const QString &path, const ControllerIdentity &identity) {
+LoadedProfile LoadProfile(const QString &path) {
     const WholeFileRead file = ReadWholeFile(path);
     switch (file.state) {
     case WholeFileRead::Missing:
@@ -21,12 +21,19 @@ LoadedProfile LoadProfile(const QString &path, const ControllerIdentity &identit
         break;
     }
     LoadedProfile profile;
-    profile.settings.identity = identity;
-    profile.defaulted = LoadSettings(path, profile.settings);
+    profile.numbers = ReadProfileNumbers(path, file.content);
+    profile.defaulted = ApplyProfileNumbers(profile.numbers, profile.settings);
     if (profile.defaulted.all())
         throw EError(
             QStringLiteral("\"%1\" is not a profile: it holds none of a profile's keys").arg(path));
     return profile;
+}
+
+Settings ForController(const LoadedProfile &profile, const ControllerIdentity &identity) {
+    Settings settings;
+    settings.identity = identity;
+    ApplyProfileNumbers(profile.numbers, settings);
+    return settings;
 }
 
 QStringList DefaultedKeyWarnings(const QString &path, const LoadedProfile &profile) {

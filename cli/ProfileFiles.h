@@ -2,22 +2,28 @@
 // Profiles as the commands take and give them: loaded as the window's Load does,
 // refused where the window would refuse or where no profile stands, and saved
 // as a new file.
+#include "common/Profiles.h"
 #include "settings/Settings.h"
 
 #include <QString>
 #include <QStringList>
 
 struct LoadedProfile {
-    Settings settings;
-    FieldSet defaulted; // the keys that were missing or no number
+    Settings settings;      // as loaded with no controller connected
+    ProfileNumbers numbers; // as the file holds them
+    FieldSet defaulted;     // the keys that were missing or no number
 };
 
-// Loads the profile at path into settings for the controller of identity (whose
-// maximum current bounds the current limit, as in the window once connected).
-// Raises EError with the message when nothing, or something else than a profile
-// file, stands at path, when the file cannot be read, and when it holds none of
-// the profile's keys (a file picked by mistake would write the defaults).
-LoadedProfile LoadProfile(const QString &path, const ControllerIdentity &identity = {});
+// Loads the profile at path, reading the file once. Raises EError with the
+// message when nothing, or something else than a profile file, stands at path,
+// when the file cannot be read, and when it holds none of the profile's keys (a
+// file picked by mistake would write the defaults).
+LoadedProfile LoadProfile(const QString &path);
+
+// The profile as loaded for the controller of identity (whose maximum current
+// bounds the current limit, as in the window once connected), from the numbers
+// read before: the file is not read again.
+Settings ForController(const LoadedProfile &profile, const ControllerIdentity &identity);
 
 // One warning per key that took its default.
 QStringList DefaultedKeyWarnings(const QString &path, const LoadedProfile &profile);

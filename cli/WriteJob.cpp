@@ -107,9 +107,9 @@ ExitStatus RunWrite(const JobOptions &options, Report &report) {
     if (!ConnectController(link, options, report, status))
         return status;
 
-    // Loaded again as the window loads once connected: the controller's maximum
-    // current bounds the current limit.
-    const Settings values = LoadProfile(path, link.identity()).settings;
+    // As the window loads it once connected: the controller's maximum current
+    // bounds the current limit. The file is not read again.
+    const Settings values = ForController(asFile, link.identity());
     for (const QString &warning : BoundWarnings(path, asFile.settings, values))
         report.warn(warning);
     data.insert(QStringLiteral("fields"), FieldsJson(values));

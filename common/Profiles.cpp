@@ -5,11 +5,18 @@
 #include "platform/IniFile.h"
 #include "platform/IntConv.h"
 
-FieldSet LoadSettings(const QString &path, Settings &settings) {
-    const TIniFile ini(path);
+ProfileNumbers ReadProfileNumbers(const QString &path, const QByteArray &content) {
+    const TIniFile ini(path, content);
+    ProfileNumbers numbers;
+    for (FieldId field : ProfileKeys)
+        numbers[Index(field)] = ReadProfileValue(ini, field);
+    return numbers;
+}
+
+FieldSet ApplyProfileNumbers(const ProfileNumbers &numbers, Settings &settings) {
     FieldSet defaulted;
     for (FieldId field : ProfileKeys) {
-        const std::optional<qint32> value = ReadProfileValue(ini, field);
+        const std::optional<qint32> &value = numbers[Index(field)];
         if (!value)
             defaulted.set(Index(field));
         // A number is limited to its range, a list index that names no item selects
@@ -17,6 +24,11 @@ FieldSet LoadSettings(const QString &path, Settings &settings) {
         settings.set(field, value.value_or(Info(field).profileDefault));
     }
     return defaulted;
+}
+
+FieldSet LoadSettings(const QString &path, Settings &settings) {
+    const TIniFile ini(path);
+    return ApplyProfileNumbers(ReadProfileNumbers(path, ini.Content()), settings);
 }
 
 namespace {

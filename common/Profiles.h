@@ -2,8 +2,24 @@
 // Settings to and from profile files.
 #include "settings/Settings.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <array>
+#include <optional>
+
+// The numbers a profile holds for the 42 keys, as the file gives them: nothing
+// where a key is missing or its text is no number.
+using ProfileNumbers = std::array<std::optional<qint32>, FieldCount>;
+
+// The numbers of the profile content (the file at path holding content).
+ProfileNumbers ReadProfileNumbers(const QString &path, const QByteArray &content);
+
+// Sets the 42 fields of settings from numbers, each as its field takes it and
+// within the bounds of settings.identity (the current limit within the
+// controller's maximum current); a key without a number gives its default.
+// Returns the fields that took their default.
+FieldSet ApplyProfileNumbers(const ProfileNumbers &numbers, Settings &settings);
 
 // Reads the 42 profile keys from the file at path into settings, each as its
 // field takes it; a missing file, section or key, or a value that is no number,

@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
+#include <sys/stat.h>
 
 namespace {
 // A bound for waits that only a failure reaches; a loaded machine is slow.
@@ -22,6 +24,7 @@ struct Run {
     QString out;
     QString err;
     qint64 elapsedMs = 0;
+    bool meanwhileDone = true;
 };
 
 // The user's data folder of every run: backups taken by default go there, not
@@ -37,8 +40,9 @@ QString WindowBackupFolder() {
 }
 
 // Runs quorvel to its end; meanwhile the event loop keeps reading the
-// simulator's log.
-Run Quorvel(const QStringList &arguments) {
+// simulator's log, and meanwhile() runs once quorvel has started (false when
+// what it did or awaited failed; the run is then not awaited).
+Run Quorvel(const QStringList &arguments, const std::function<bool()> &meanwhile = {}) {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_DATA_HOME"), DataHome().path());
@@ -46,9 +50,11 @@ Run Quorvel(const QStringList &arguments) {
     QElapsedTimer clock;
     clock.start();
     process.start(QStringLiteral(QUORVEL_PROGRAM), arguments);
-    const bool ended =
-        QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, FailureBoundMs);
     Run run;
+    run.meanwhileDone = !meanwhile || meanwhile();
+    const bool ended =
+        run.meanwhileDone &&
+        QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, FailureBoundMs);
     run.elapsedMs = clock.elapsed();
     if (!ended) {
         process.kill();
@@ -350,6 +356,52 @@ private slots:
         QCOMPARE(sim.block("basic"), before);
     }
 
+    // The profile is read once, before connecting: removed, turned into garbage
+    // or replaced by a named pipe while quorvel waits for the controller, it is
+    // still written (or compared) as it was first read.
+    void profileIsReadOnce_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("replacement");
+        QTest::newRow("write, removed") << "write"
+                                        << "removed";
+        QTest::newRow("write, garbage") << "write"
+                                        << "garbage";
+        QTest::newRow("write, pipe") << "write"
+                                     << "pipe";
+        QTest::newRow("diff, garbage") << "diff"
+                                       << "garbage";
+    }
+    void profileIsReadOnce() {
+        QFETCH(QString, command);
+        QFETCH(QString, replacement);
+        ControllerSim sim({"--no-pacing"});
+        QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+        QVERIFY(sim.command("fault silent answers=2"));
+        QTemporaryDir dir;
+        const QString profile = Profile(dir, QStringLiteral("bike.el"), {{"Basic/LC", "20"}});
+
+        const Run run = Quorvel({command, "--port", sim.portPath(), profile}, [&] {
+            // The first identity request has come: the profile was loaded.
+            if (!sim.waitForFrames(1) || !QFile::remove(profile))
+                return false;
+            if (replacement == QLatin1String("pipe"))
+                return ::mkfifo(QFile::encodeName(profile).constData(), 0600) == 0;
+            QFile garbage(profile);
+            return replacement == QLatin1String("removed") ||
+                   (garbage.open(QIODevice::WriteOnly) &&
+                    garbage.write("\x01\x02 no profile\n") > 0);
+        });
+        QVERIFY2(run.meanwhileDone, qPrintable(sim.lines().join(u'\n')));
+        if (command == QLatin1String("write")) {
+            QVERIFY2(run.exitCode == 0, qPrintable(Shown(run)));
+            QCOMPARE(int(sim.block("basic").at(1)), 20); // the current limit as first read
+        } else {
+            QVERIFY2(run.exitCode == 1 && run.out.contains(QRegularExpression(QStringLiteral(
+                                              "Basic +Current Limit \\[A\\] +18 +20"))),
+                     qPrintable(Shown(run)));
+        }
+    }
+
     // A byte the controller holds that no profile can hold (a wheel of 28.5")
     // differs from the profile read from it: diff and --dry-run name the byte.
     void byteNoProfileCanHoldIsADifference() {
@@ -363,7 +415,8 @@ private slots:
         const Run read = Quorvel({"read", "--port", sim.portPath(), "-o", path});
         QVERIFY2(read.exitCode == 0, qPrintable(Shown(read)));
 
-        const QRegularExpression row(QStringLiteral("Basic +Wheel Diameler \\[Inch\\] +byte 57 +29"));
+        const QRegularExpression row(
+            QStringLiteral("Basic +Wheel Diameler \\[Inch\\] +byte 57 +29"));
         const Run diff = Quorvel({"diff", "--port", sim.portPath(), path});
         QVERIFY2(diff.exitCode == 1 && diff.out.contains(row), qPrintable(Shown(diff)));
         const Run dry = Quorvel({"write", "--port", sim.portPath(), path, "--dry-run"});
