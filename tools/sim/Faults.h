@@ -44,7 +44,7 @@ public:
     // Shapes one answer (the reply bytes as the controller would send them)
     // into the steps to transmit; an empty list means no answer. A reply that
     // carries block data (identity or read) is dataReply; its block command is
-    // reply[0], laid out as framing says. Armed faults that took part count one
+    // reply[0], laid out as framing says. Armed faults that shaped it count one
     // answer down.
     QList<TxStep> shape(QByteArray reply, bool dataReply, bool paced, Framing framing,
                         QStringList &applied);
