@@ -1,10 +1,15 @@
 // Tamsel_QuorvelConfigTool: the program's entry.
 #include "app/Main.h"
+#include "app/GeneralErrorBox.h"
 #include "app/ProgramStart.h"
 #include "app/TApplication.h"
 #include "common/CommonFunctions.h"
 
+#include <QApplication>
 #include <QCommandLineParser>
+#include <QThread>
+#include <cstdlib>
+#include <exception>
 
 namespace {
 // The command line is read before the windowing system is touched, so that
@@ -36,14 +41,34 @@ void readCommandLine(int argc, char *argv[]) {
     SetCommandLinePorts(parser.values(port));
     backupFolderOption = parser.value(backupDir);
 }
+
+// The last resort, for a failure raised where no exception may pass: the
+// general error box tells it, where one can still be shown, and the program
+// ends with status 1 instead of an abort.
+[[noreturn]] void terminated() {
+    static bool once = false;
+    const std::exception_ptr failure = std::current_exception();
+    if (!once && failure && qApp && QThread::currentThread() == qApp->thread()) {
+        once = true; // a failure of the box itself ends the program at once
+        Guarded([&] { std::rethrow_exception(failure); });
+    }
+    std::_Exit(1);
+}
 } // namespace
 
 int main(int argc, char *argv[]) {
+    std::set_terminate(terminated);
     readCommandLine(argc, argv);
 
     TApplication app(argc, argv);
-    const std::unique_ptr<TMainForm> MainForm = StartProgram(app);
-    if (!backupFolderOption.isEmpty())
-        MainForm->backupFolder = backupFolderOption;
-    return app.exec();
+    // A failure of start-up, or one that leaves the event loop, is shown in the
+    // general error box as any failure of a handler is, and ends the program.
+    int status = 1;
+    Guarded([&] {
+        const std::unique_ptr<TMainForm> MainForm = StartProgram(app);
+        if (!backupFolderOption.isEmpty())
+            MainForm->backupFolder = backupFolderOption;
+        status = app.exec();
+    });
+    return status;
 }

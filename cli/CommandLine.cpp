@@ -141,5 +141,15 @@ int RunCommandLine(const QStringList &arguments) {
                              .arg(options.files.size()));
 
     Report report(name, json);
-    return report.finish(command->run(options, report));
+    ExitStatus status;
+    try {
+        status = command->run(options, report);
+    } catch (...) {
+        // A failure the command did not expect still ends it as a failure does:
+        // its message, and in the JSON object with --json.
+        QString message;
+        status = UncaughtFailure(std::current_exception(), message);
+        report.fail(status, message);
+    }
+    return report.finish(status);
 }

@@ -1,5 +1,7 @@
 #include "cli/Report.h"
 
+#include "platform/Exceptions.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <cstdio>
@@ -32,6 +34,22 @@ QString ProgramName() {
 
 QString About(const QString &subject, const QString &message) {
     return message.contains(subject) ? message : QStringLiteral("%1: %2").arg(subject, message);
+}
+
+ExitStatus UncaughtFailure(const std::exception_ptr &failure, QString &message) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ECommsError &e) {
+        message = e.message();
+        return ExitStatus::NoLink;
+    } catch (const EError &e) {
+        message = e.message();
+    } catch (const std::exception &e) {
+        message = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        message = QStringLiteral("unknown failure");
+    }
+    return ExitStatus::Usage;
 }
 
 Report::Report(QString command, bool json) : command_(std::move(command)), json_(json) {}

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <exception>
 
 class Report {
 public:
@@ -41,3 +42,8 @@ QString ProgramName();
 // The message with the port or file it is about in front ("bike.el: ..."),
 // unless it names it already.
 QString About(const QString &subject, const QString &message);
+
+// The status and the message of a failure that no command caught: a link that
+// failed (ECommsError) ends with NoLink, any other failure with Usage (a file
+// or an argument that could not be used).
+ExitStatus UncaughtFailure(const std::exception_ptr &failure, QString &message);
