@@ -4,6 +4,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <cerrno>
 #include <cstdio>
 
 #ifdef Q_OS_WIN
@@ -13,10 +14,16 @@
 #endif
 
 namespace {
+// Why standard output could first not be written; 0 while it could.
+int outputError = 0;
+
 void put(std::FILE *stream, const QString &text) {
     const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
-    std::fflush(stream);
+    const bool written = std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream) ==
+                             std::size_t(bytes.size()) &&
+                         std::fflush(stream) == 0;
+    if (!written && stream == stdout && outputError == 0)
+        outputError = errno != 0 ? errno : EIO;
 }
 
 bool standardErrorIsTerminal() {
@@ -27,6 +34,17 @@ bool standardErrorIsTerminal() {
 #endif
 }
 } // namespace
+
+int CloseStandardOutput() {
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+    if (!flushed && outputError == 0)
+        outputError = errno != 0 ? errno : EIO;
+    errno = 0;
+    if (std::fclose(stdout) != 0 && outputError == 0)
+        outputError = errno != 0 ? errno : EIO;
+    return outputError;
+}
 
 QString ProgramName() {
     return QStringLiteral("quorvel");

@@ -36,6 +36,10 @@ private:
     QString error_;
 };
 
+// Flushes and closes standard output; 0 when all that was written to it got
+// there, otherwise the error (errno) of the first write that failed.
+int CloseStandardOutput();
+
 // The program's name in messages: "quorvel: ...".
 QString ProgramName();
 

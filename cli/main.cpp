@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 
 #ifdef Q_OS_WIN
@@ -44,13 +45,26 @@ int endWith(const std::exception_ptr &failure) {
     std::fprintf(stderr, "%s: ended by an internal failure\n", qPrintable(ProgramName()));
     std::_Exit(int(ExitStatus::Usage));
 }
+
+// Output that did not arrive (a full disk, a device that takes nothing) is a
+// failure a script must see, whatever the command did.
+int withOutputChecked(int status) {
+    if (const int error = CloseStandardOutput()) {
+        std::fprintf(stderr, "%s: standard output could not be written: %s\n",
+                     qPrintable(ProgramName()), std::strerror(error));
+        return int(ExitStatus::Usage);
+    }
+    return status;
+}
 } // namespace
 
 int main(int argc, char *argv[]) {
     std::set_terminate(terminated);
+    int status;
     try {
-        return run(argc, argv);
+        status = run(argc, argv);
     } catch (...) {
-        return endWith(std::current_exception());
+        status = endWith(std::current_exception());
     }
+    return withOutputChecked(status);
 }

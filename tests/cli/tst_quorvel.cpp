@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -41,9 +42,13 @@ QString WindowBackupFolder() {
 
 // Runs quorvel to its end; meanwhile the event loop keeps reading the
 // simulator's log, and meanwhile() runs once quorvel has started (false when
-// what it did or awaited failed; the run is then not awaited).
-Run Quorvel(const QStringList &arguments, const std::function<bool()> &meanwhile = {}) {
+// what it did or awaited failed; the run is then not awaited). Standard output
+// goes to outputFile when one is named.
+Run Quorvel(const QStringList &arguments, const std::function<bool()> &meanwhile = {},
+            const QString &outputFile = {}) {
     QProcess process;
+    if (!outputFile.isEmpty())
+        process.setStandardOutputFile(outputFile);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_DATA_HOME"), DataHome().path());
     process.setProcessEnvironment(environment);
@@ -423,6 +428,34 @@ private slots:
         QVERIFY2(dry.exitCode == 0 && dry.out.contains(row) &&
                      dry.out.contains(QStringLiteral("1 of 42 fields would change")),
                  qPrintable(Shown(dry)));
+    }
+
+    // Output that cannot be written (a full device) ends with status 2 and a
+    // message, whatever the command would have ended with.
+    void unwritableOutputExits2_data() {
+        QTest::addColumn<QStringList>("arguments"); // PORT: the simulator's
+        QTest::newRow("ports --json") << QStringList{"ports", "--json"};
+        QTest::newRow("help") << QStringList{"--help"};
+        QTest::newRow("read") << QStringList{"read", "--port", "PORT"};
+        QTest::newRow("read --json") << QStringList{"read", "--port", "PORT", "--json"};
+        QTest::newRow("diff that differs") << QStringList{"diff", "--port", "PORT", "PROFILE"};
+    }
+    void unwritableOutputExits2() {
+        QFETCH(QStringList, arguments);
+        if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+            QSKIP("no /dev/full");
+        ControllerSim sim({"--no-pacing"});
+        QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+        QTemporaryDir dir;
+        arguments.replaceInStrings(QStringLiteral("PORT"), sim.portPath());
+        arguments.replaceInStrings(QStringLiteral("PROFILE"),
+                                   Profile(dir, QStringLiteral("bike.el"), {{"Basic/LC", "20"}}));
+
+        const Run run = Quorvel(arguments, {}, QStringLiteral("/dev/full"));
+        QVERIFY2(run.exitCode == 2, qPrintable(Shown(run)));
+        QVERIFY2(
+            run.err.contains(QStringLiteral("quorvel: standard output could not be written: ")),
+            qPrintable(Shown(run)));
     }
 
     // Bad usage is status 2, before any port is opened.
