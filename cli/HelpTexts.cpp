@@ -109,7 +109,9 @@ backup that cannot be saved stops the write before anything is sent (status 2).
 JSON: "port", "identity", "profile", "dryRun", "fields" (what is written),
 "changes" (with --dry-run: [{"page", "key", "field", "controller", "profile"}],
 otherwise null), "backup" (the backup's path, or null), "written" (true once
-all three blocks were stored), "verified" (true once all three were also read
+all three blocks were stored, null when one of them may or may not have been:
+its acknowledgement was lost and it could not be read), "blocks" (the same for
+each block: {"Basic", "Pedal Assist", "Throttle Handle"}), "verified" (true once all three were also read
 back and agreed), "message" (the core's last word: "Flash write successful",
 or the failure), "refused" (the field refused or read back otherwise:
 {"page", "key", "field", "message"}, or null).

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QJsonArray>
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -72,6 +73,31 @@ ExitStatus dryRun(ConsoleLink &link, const Settings &values, const JobOptions &o
     return ExitStatus::Done;
 }
 
+// What became of each block: true when stored, false when not (never sent,
+// rejected, or read and found without it), null when it is not known.
+QJsonObject blocksJson(const ConsoleLink &link) {
+    QJsonObject out;
+    for (std::size_t i = 0; i < Blocks.size(); ++i) {
+        QJsonValue written(false);
+        if (link.writes[i] == BlockWrite::Stored)
+            written = true;
+        else if (link.writes[i] == BlockWrite::Unknown)
+            written = QJsonValue(QJsonValue::Null);
+        out.insert(QLatin1String(Blocks[i].name), written);
+    }
+    return out;
+}
+
+// true when every block was stored, null when one may have been, else false.
+QJsonValue writtenJson(const ConsoleLink &link) {
+    const auto &w = link.writes;
+    if (std::all_of(w.begin(), w.end(), [](BlockWrite b) { return b == BlockWrite::Stored; }))
+        return true;
+    if (std::any_of(w.begin(), w.end(), [](BlockWrite b) { return b == BlockWrite::Unknown; }))
+        return QJsonValue(QJsonValue::Null);
+    return false;
+}
+
 // The controller's rejection, with the field and what Write Flash wrote before it.
 QString rejectionText(const ConsoleLink::Outcome &outcome) {
     QString progress = outcome.progress;
@@ -89,7 +115,7 @@ ExitStatus RunWrite(const JobOptions &options, Report &report) {
     data.insert(QStringLiteral("dryRun"), options.dryRun);
     data.insert(QStringLiteral("written"), false);
     data.insert(QStringLiteral("verified"), false);
-    for (const char *key : {"fields", "changes", "refused", "message", "backup"})
+    for (const char *key : {"fields", "changes", "refused", "message", "backup", "blocks"})
         data.insert(QLatin1String(key), QJsonValue());
 
     LoadedProfile asFile;
@@ -122,12 +148,13 @@ ExitStatus RunWrite(const JobOptions &options, Report &report) {
     link.backupFolder = options.backupDir.isEmpty() ? DefaultBackupFolder() : options.backupDir;
     const ConsoleLink::Outcome outcome = link.writeAll(values);
     data.insert(QStringLiteral("message"), outcome.message);
+    data.insert(QStringLiteral("blocks"), blocksJson(link));
+    data.insert(QStringLiteral("written"), writtenJson(link));
     if (!link.lastBackup.isEmpty()) {
         data.insert(QStringLiteral("backup"), link.lastBackup);
         report.print(QStringLiteral("Backup: %1").arg(QDir::toNativeSeparators(link.lastBackup)));
     }
     if (outcome.status == ExitStatus::Done) {
-        data.insert(QStringLiteral("written"), true);
         data.insert(QStringLiteral("verified"), options.verify);
         report.print(outcome.message);
         return ExitStatus::Done;

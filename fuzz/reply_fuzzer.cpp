@@ -2,9 +2,12 @@
 // that name blocks more often than not, replies split and joined), reply
 // timeouts and lost lines, fed to the conversation in every pending state.
 // Besides what the sanitizers catch, it checks that the tool never tells the
-// user something the bytes on the line do not show.
+// user something the bytes on the line do not show, never takes a value from
+// bytes that came before the request in flight, and, once the controller has
+// framed its identity reply, never from a reply that breaks its own frame.
 #include "platform/Exceptions.h"
 #include "protocol/Communication.h"
+#include "protocol/ControllerInfo.h"
 #include "protocol/Frames.h"
 #include "protocol/ParameterBlocks.h"
 #include "protocol/WriteAcknowledgements.h"
@@ -95,7 +98,27 @@ public:
     }
     void stopReplyTimer() override {}
     Settings pageValues() const override { return pages(); }
-    void takeIdentity(const ControllerIdentity &) override {}
+    // The deliveries since the last request, joined.
+    QByteArray joined() const {
+        QByteArray all;
+        for (const QByteArray &d : sinceRequest)
+            all += d;
+        return all;
+    }
+    void takeIdentity(const ControllerIdentity &identity) override {
+        // Decoded from bytes that answered the identity request in flight.
+        const QByteArray all = joined();
+        bool found = false;
+        for (qsizetype k = 0; k < all.size() && !found; ++k) {
+            if (std::uint8_t(all[k]) != blkInfo || all.size() - k < InfoReplyLength)
+                continue;
+            const QByteArray reply = all.mid(k);
+            found =
+                DecodeIdentity(TRxBuffer(reply.constData(), std::size_t(reply.size()))) == identity;
+        }
+        if (sent.isEmpty() || sent.last() != BuildIdentityRequest() || !found)
+            fail("an identity was taken from bytes that are no answer to the last request");
+    }
     void linkReady() override {}
     void linkLost() override {}
     void takeBlock(std::uint8_t block, const Settings &, FieldSet fields) override {
@@ -105,6 +128,15 @@ public:
             fail("a block was taken from bytes that are no reply of it");
         if ((fields & ~FieldsOfBlock(block)).any())
             fail("a read reply set fields of another block");
+        if (pending.framing() == ReplyFraming::Framed) {
+            const QByteArray all = joined();
+            bool whole = false;
+            for (qsizetype k = 0; k < all.size() && !whole; ++k)
+                whole = PendingReply::IsFramedReply(all, k, block) &&
+                        all.mid(k + 2, BlockLength(block)) == held.bytes(block);
+            if (!whole)
+                fail("a block was taken from a reply that breaks its frame");
+        }
     }
     void showField(FieldId) override {}
     void showError(const QString &text) override { shown << text; }
@@ -184,6 +216,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             }
             if (command == 0xFD) {
                 HandleLinkLost(host);
+                continue;
+            }
+            if (command == 0xFB && host.op == opConnect) {
+                SendConnectRequest(host); // the connect timer asks again
                 continue;
             }
             if (command == 0xFC && host.op == opIdle && i < size) {

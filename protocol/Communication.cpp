@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QStringList>
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -82,6 +83,8 @@ void prepareWrites(LinkHost &host, std::span<const std::uint8_t> blocks) {
         prepared[std::size_t(chainIndex(block))] = encoded.data;
     }
     host.prepared = prepared;
+    host.writes.fill(BlockWrite::NotSent);
+    host.unconfirmed.clear();
 }
 
 void begin(LinkHost &host, int op, std::uint8_t target, int steps) {
@@ -118,6 +121,8 @@ QString actionText(LinkStep step, std::uint8_t block, bool write) {
         return QStringLiteral("backing up %1").arg(name);
     case LinkStep::ReadBack:
         return QStringLiteral("reading back %1").arg(name);
+    case LinkStep::Confirm:
+        return QStringLiteral("checking whether %1 was stored").arg(name);
     case LinkStep::Request:
     case LinkStep::Fetch:
         break;
@@ -142,6 +147,8 @@ int unknownBlocks(const LinkHost &host) {
     return n;
 }
 
+void confirmWrite(LinkHost &host, std::uint8_t block, const QString &why);
+
 bool send(LinkHost &host, const QByteArray &frame, std::uint8_t block, ReplyKind kind) {
     if (!host.sendFrame(frame))
         return false;
@@ -154,24 +161,44 @@ bool send(LinkHost &host, const QByteArray &frame, std::uint8_t block, ReplyKind
 }
 
 // The acknowledgement index of a write: a rejection is reported with its
-// field; an index that is neither a rejection nor the success is said as it is.
-// Either ends the operation. True when the block was stored.
+// field and ends the operation; an index that is neither a rejection nor the
+// success leaves open whether the block was stored, which a read then tells.
+// True when the block was stored.
 bool acknowledged(LinkHost &host, std::uint8_t block, int index) {
+    BlockWrite &state = host.writes[std::size_t(chainIndex(block))];
     if (index == BlockOf(block)->successIndex) {
+        state = BlockWrite::Stored;
         ++host.blocksDone;
         return true;
     }
     if (const auto report = RejectionFor(block, index)) {
+        state = BlockWrite::NotStored;
         host.showRejection(*report);
-    } else {
-        host.showError(QStringLiteral("The controller answered the %1 write with %2, which is "
-                                      "neither a success nor a field it rejects.")
-                           .arg(blockName(block))
-                           .arg(index));
+        EndOperation(host);
+        RestartPort(host);
+        return false;
     }
-    EndOperation(host);
-    RestartPort(host);
+    // A garbled acknowledgement: whether the block was stored is found out.
+    confirmWrite(host, block,
+                 QStringLiteral("The controller answered the %1 write with %2, which is neither "
+                                "a success nor a field it rejects")
+                     .arg(blockName(block))
+                     .arg(index));
     return false;
+}
+} // namespace
+
+namespace {
+// "Basic", "Basic and Pedal Assist", "Basic, Pedal Assist and Throttle Handle".
+QString list(const QStringList &names) {
+    if (names.size() < 2)
+        return names.join(QString());
+    return QStringList(names.mid(0, names.size() - 1)).join(QStringLiteral(", ")) +
+           QStringLiteral(" and ") + names.last();
+}
+
+QString were(const QStringList &names) {
+    return names.size() == 1 ? QStringLiteral("was") : QStringLiteral("were");
 }
 } // namespace
 
@@ -179,15 +206,6 @@ QString ChainProgress(int blocksDone, const char *verb) {
     QStringList done, rest;
     for (std::size_t i = 0; i < Chain.size(); ++i)
         (int(i) < blocksDone ? done : rest) << blockName(Chain[i]);
-    auto list = [](const QStringList &names) {
-        if (names.size() < 2)
-            return names.join(QString());
-        return QStringList(names.mid(0, names.size() - 1)).join(QStringLiteral(", ")) +
-               QStringLiteral(" and ") + names.last();
-    };
-    auto were = [](const QStringList &names) {
-        return names.size() == 1 ? QStringLiteral("was") : QStringLiteral("were");
-    };
     if (done.isEmpty())
         return QStringLiteral("nothing was %1").arg(text(verb));
     if (rest.isEmpty())
@@ -196,7 +214,114 @@ QString ChainProgress(int blocksDone, const char *verb) {
         .arg(list(done), were(done), text(verb), list(rest), were(rest));
 }
 
+QString WriteSummary(const LinkHost &host) {
+    QStringList stored, unknown, notStored, notSent;
+    for (std::size_t i = 0; i < Chain.size(); ++i) {
+        if (host.nextOp() == opWritePage && Chain[i] != host.target)
+            continue;
+        const QString name = blockName(Chain[i]);
+        switch (host.writes[i]) {
+        case BlockWrite::Stored:
+            stored << name;
+            break;
+        case BlockWrite::Unknown:
+            unknown << name;
+            break;
+        case BlockWrite::NotStored:
+            notStored << name;
+            break;
+        case BlockWrite::NotSent:
+            notSent << name;
+            break;
+        }
+    }
+    QStringList parts;
+    if (!stored.isEmpty())
+        parts << QStringLiteral("%1 %2 written").arg(list(stored), were(stored));
+    if (!unknown.isEmpty())
+        parts << QStringLiteral("it is not known whether %1 %2 written")
+                     .arg(list(unknown), were(unknown));
+    if (!notStored.isEmpty())
+        parts << QStringLiteral("%1 %2 not stored").arg(list(notStored), were(notStored));
+    if (!notSent.isEmpty())
+        parts << QStringLiteral("%1 %2 not sent").arg(list(notSent), were(notSent));
+    return parts.join(QStringLiteral("; "));
+}
+
 namespace {
+QString notKnown(std::uint8_t block) {
+    return QStringLiteral("It is not known whether %1 was written.").arg(blockName(block));
+}
+
+bool anyUnknown(const LinkHost &host) {
+    return std::find(host.writes.begin(), host.writes.end(), BlockWrite::Unknown) !=
+           host.writes.end();
+}
+
+// The port could not be opened again after a reply: the line is gone, and the
+// message says what the running operation had done.
+void portLost(LinkHost &host, const QString &cause) {
+    QString done;
+    switch (host.nextOp()) {
+    case opWritePage:
+    case opWriteAll:
+        done = WriteSummary(host);
+        break;
+    case opReadAll:
+        done = ChainProgress(host.blocksDone, "read");
+        break;
+    case opReadPage:
+        done = QStringLiteral("%1 %2").arg(blockName(host.target),
+                                           host.blocksDone > 0 ? QStringLiteral("was read")
+                                                               : QStringLiteral("was not read"));
+        break;
+    default:
+        break;
+    }
+    QString message = QStringLiteral("The serial port could not be opened again after the "
+                                     "controller's reply");
+    message += done.isEmpty() ? QStringLiteral(".") : QStringLiteral(": %1.").arg(done);
+    const QString why = cause.simplified();
+    if (!why.isEmpty())
+        message += u' ' + why + (why.endsWith(u'.') ? QString() : QStringLiteral("."));
+    host.stopConnectTimer();
+    EndOperation(host);
+    host.closePort();
+    ForgetController(host, ControllerIdentity());
+    host.linkLost();
+    host.showError(message);
+}
+
+// The write of block got no acknowledgement that tells (none came, or a
+// garbled one): what the controller holds now is read, to tell whether it was
+// stored. why: "The controller did not acknowledge the Basic write".
+void confirmWrite(LinkHost &host, std::uint8_t block, const QString &why) {
+    host.pending.clear();
+    host.stopReplyTimer();
+    host.unconfirmed = why;
+    // A late acknowledgement is dropped with the bytes of the old port.
+    if (!RestartPort(host))
+        return;
+    host.step = LinkStep::Confirm;
+    ++host.stepsPlanned;
+    SendReadRequest(host, block);
+}
+
+void confirmRead(LinkHost &host, std::uint8_t block, const QByteArray &held) {
+    takeHeld(host, block, held);
+    const std::size_t i = std::size_t(chainIndex(block));
+    const bool stored = held == host.prepared[i];
+    host.writes[i] = stored ? BlockWrite::Stored : BlockWrite::NotStored;
+    QString message = QStringLiteral("%1; reading it back shows it was %2.")
+                          .arg(host.unconfirmed,
+                               stored ? QStringLiteral("stored") : QStringLiteral("not stored"));
+    if (host.nextOp() == opWriteAll)
+        message += QStringLiteral(" Write Flash stopped: %1.").arg(WriteSummary(host));
+    EndOperation(host);
+    host.showError(message);
+    RestartPort(host);
+}
+
 // The next request of a write: the backup's reads while the controller's
 // values are not all known, the backup itself, then the next block to write.
 void continueWrite(LinkHost &host) {
@@ -293,24 +418,37 @@ void SendConnectRequest(LinkHost &host) {
     }
     host.showProgress({QStringLiteral("Connecting"), QStringLiteral("waiting for the controller"),
                        ++host.connectAttempts, 0});
-    // A reply cut by a pause may be completed by its rest after a repetition.
-    if (!host.pending.active() || host.pending.kind() != ReplyKind::Identity)
-        host.pending.expect(blkInfo, ReplyKind::Identity);
+    // Every repetition starts a fresh reply: bytes of an earlier answer, cut
+    // short, are never glued to the next.
+    host.pending.expect(blkInfo, ReplyKind::Identity);
     BlockingWait(IdentityWaitMs);
     host.setLineSpeed(LineSpeed);
     host.startConnectTimer();
 }
 
-void RestartPort(LinkHost &host) {
-    host.restartPort();
+bool RestartPort(LinkHost &host) {
+    try {
+        host.restartPort();
+        return true;
+    } catch (const ECommsError &e) {
+        portLost(host, e.message());
+        return false;
+    }
 }
 
 void SendReadRequest(LinkHost &host, std::uint8_t block) {
     BlockingWait(RequestWaitMs);
-    if (!send(host, BuildReadRequest(block), block, ReplyKind::Read)) {
+    if (send(host, BuildReadRequest(block), block, ReplyKind::Read))
+        return;
+    if (host.step == LinkStep::Confirm) {
+        const QString message = QStringLiteral("%1, and it could not be read back. %2")
+                                    .arg(host.unconfirmed, notKnown(block));
         EndOperation(host);
-        host.showError(QStringLiteral("Communication error!"));
+        host.showError(message);
+        return;
     }
+    EndOperation(host);
+    host.showError(QStringLiteral("Communication error!"));
 }
 
 void SendWriteRequest(LinkHost &host, std::uint8_t block) {
@@ -320,7 +458,10 @@ void SendWriteRequest(LinkHost &host, std::uint8_t block) {
     if (!send(host, frame, block, ReplyKind::Acknowledgement)) {
         EndOperation(host);
         host.showError(QStringLiteral("Cannot send to controller!"));
+        return;
     }
+    // Sent: from now on the block may be stored, whatever comes back.
+    host.writes[std::size_t(chainIndex(block))] = BlockWrite::Unknown;
 }
 
 void HandleInfoReply(LinkHost &host, const TRxBuffer &buf) {
@@ -361,7 +502,8 @@ void writeConfirmed(LinkHost &host, std::uint8_t block) {
 // byte for byte with what it acknowledged.
 void checkReadBack(LinkHost &host, std::uint8_t block, const QByteArray &held) {
     takeHeld(host, block, held);
-    RestartPort(host);
+    if (!RestartPort(host))
+        return;
     const QByteArray sent = host.prepared[std::size_t(chainIndex(block))];
     if (held == sent) {
         writeConfirmed(host, block);
@@ -389,22 +531,26 @@ void handleRead(LinkHost &host, std::uint8_t block, const TRxBuffer &buf) {
     switch (host.step) {
     case LinkStep::Backup:
         takeHeld(host, block, dataOf(buf, block));
-        RestartPort(host);
-        continueWrite(host);
+        if (RestartPort(host))
+            continueWrite(host);
         return;
     case LinkStep::Fetch:
         takeHeld(host, block, dataOf(buf, block));
-        RestartPort(host);
-        continueFetch(host);
+        if (RestartPort(host))
+            continueFetch(host);
         return;
     case LinkStep::ReadBack:
         checkReadBack(host, block, dataOf(buf, block));
+        return;
+    case LinkStep::Confirm:
+        confirmRead(host, block, dataOf(buf, block));
         return;
     case LinkStep::Request:
         break;
     }
     takeBlock(host, block, buf);
-    RestartPort(host);
+    if (!RestartPort(host))
+        return;
     const bool last = block == Chain.back();
     if (host.nextOp() == opReadPage || last) {
         const QString message = host.nextOp() == opReadPage
@@ -425,7 +571,8 @@ void handleWriteAck(LinkHost &host, std::uint8_t block, const TRxBuffer &buf) {
         return;
     if (!acknowledged(host, block, buf[1]))
         return;
-    RestartPort(host);
+    if (!RestartPort(host))
+        return;
     if (host.readBackAfterWriting) {
         host.step = LinkStep::ReadBack;
         SendReadRequest(host, block);
@@ -504,8 +651,24 @@ void HandleReplyTimeout(LinkHost &host) {
     const int done = host.blocksDone;
     const QString check =
         QStringLiteral("Check the cable and the controller's power, then try again.");
+    // An acknowledgement that never came: the block may be stored or not.
+    if (host.step == LinkStep::Request && !reading) {
+        confirmWrite(host, block,
+                     QStringLiteral("The controller did not acknowledge the %1 write")
+                         .arg(blockName(block)));
+        return;
+    }
     QString message;
     switch (host.step) {
+    case LinkStep::Confirm:
+        message = QStringLiteral("%1, and did not answer its read-back either. %2 %3")
+                      .arg(host.unconfirmed, notKnown(block), check);
+        if (op == opWriteAll)
+            message += QStringLiteral(" Write Flash stopped: %1.").arg(WriteSummary(host));
+        EndOperation(host);
+        host.showError(message);
+        RestartPort(host);
+        return;
     case LinkStep::Backup:
         message = QStringLiteral("The controller did not answer the %1 read for the backup. %2 "
                                  "Nothing was written.")
@@ -546,7 +709,7 @@ void HandleLinkLost(LinkHost &host) {
         break;
     case opWriteAll:
         message = QStringLiteral("The connection was lost during Write Flash: %1.")
-                      .arg(ChainProgress(done, "written"));
+                      .arg(anyUnknown(host) ? WriteSummary(host) : ChainProgress(done, "written"));
         break;
     case opReadPage:
         message = QStringLiteral("The connection was lost during the %1 read: it was not read.")
@@ -562,8 +725,8 @@ void HandleLinkLost(LinkHost &host) {
                                      "acknowledged it, but it was not read back.")
                           .arg(blockName(block));
         else
-            message = QStringLiteral("The connection was lost during the %1 write: the controller "
-                                     "did not confirm it.")
+            message = QStringLiteral("The connection was lost during the %1 write: it is not "
+                                     "known whether it was written.")
                           .arg(blockName(block));
         break;
     default:

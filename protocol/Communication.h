@@ -32,7 +32,9 @@ void EndOperation(LinkHost &host);
 void ForgetController(LinkHost &host, const ControllerIdentity &identity);
 
 void SendConnectRequest(LinkHost &host);
-void RestartPort(LinkHost &host);
+// Closes and opens the port again. When it cannot be opened, the line counts as
+// lost, the running operation ends with what it did, and false is returned.
+bool RestartPort(LinkHost &host);
 void SendReadRequest(LinkHost &host, std::uint8_t block);
 // Sends the block's data as the running operation checked it.
 void SendWriteRequest(LinkHost &host, std::uint8_t block);
@@ -57,3 +59,7 @@ void HandleLinkLost(LinkHost &host);
 // What an operation did before it stopped, for its message:
 // "Basic and Pedal Assist were written, Throttle Handle was not".
 QString ChainProgress(int blocksDone, const char *verb);
+// What the running (or last) write did to each of its blocks: "Basic was
+// written; it is not known whether Pedal Assist was written; Throttle Handle was
+// not sent".
+QString WriteSummary(const LinkHost &host);

@@ -39,6 +39,15 @@ enum class LinkStep {
     Backup,   // a read of what the controller holds, before the first write
     ReadBack, // the read of a block just written, to compare with what was sent
     Fetch,    // a read into the held values only
+    Confirm,  // a read of a block whose write was not acknowledged: was it stored?
+};
+
+// What became of a block of the running write.
+enum class BlockWrite {
+    NotSent,   // never handed to the link
+    Unknown,   // sent, and neither acknowledged nor rejected
+    Stored,    // acknowledged, or read back holding what was sent
+    NotStored, // rejected, or read back without what was sent
 };
 
 // How far the running operation is, for a progress display.
@@ -131,6 +140,11 @@ public:
     // The data bytes each block of the running write sends, as they were
     // checked before the first byte went out (Basic, Pedal Assist, Throttle Handle).
     std::array<QByteArray, 3> prepared;
+    // What became of each block of the running (or last) write, in chain order.
+    std::array<BlockWrite, 3> writes{};
+    // Why the block being confirmed is not known to be stored: "The controller
+    // did not acknowledge the Basic write".
+    QString unconfirmed;
     // What the controller holds, as far as this connection has seen it.
     HeldValues held;
     bool backedUp = false;

@@ -404,33 +404,47 @@ private slots:
     }
 
     // A controller that does not answer: the operation ends with a message that
-    // names the block, and the next command works.
+    // names the block, and the next command works. A write that is not
+    // acknowledged is read to find out whether it was stored; when that read
+    // gets no answer either, it is not known.
     void silentControllerTimesOut_data() {
         QTest::addColumn<QString>("buttonName");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("boundMs");
         QTest::addColumn<QString>("message");
         QTest::newRow("Pedal Assist read")
             << "btnPASRead"
+            << "fault silent" << 3000
             << "The controller did not answer the Pedal Assist read. Check the cable and the "
                "controller's power, then try again.";
-        QTest::newRow("Basic write")
+        QTest::newRow("Basic write, stored")
             << "btnBasWrite"
-            << "The controller did not answer the Basic write. Check the cable and the "
-               "controller's power, then try again.";
+            << "fault silent" << 3000
+            << "The controller did not acknowledge the Basic write; reading it back shows it was "
+               "stored.";
+        QTest::newRow("Basic write, not known")
+            << "btnBasWrite"
+            << "fault silent answers=2" << 4500
+            << "The controller did not acknowledge the Basic write, and did not answer its "
+               "read-back either. It is not known whether Basic was written. Check the cable and "
+               "the controller's power, then try again.";
     }
     void silentControllerTimesOut() {
         QFETCH(QString, buttonName);
+        QFETCH(QString, fault);
+        QFETCH(int, boundMs);
         QFETCH(QString, message);
         connectWindow();
         TMainForm &form = *link->form;
         FillFieldsForWriting(form);
-        QVERIFY(link->sim.command("fault silent"));
+        QVERIFY(link->sim.command(fault));
         QElapsedTimer clock;
         clock.start();
 
         button(buttonName)->click();
 
         QVERIFY(link->awaitMessages(1));
-        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < boundMs, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(link->w->messages[0].caption, QStringLiteral("ERROR"));
         QCOMPARE(link->w->texts(), QStringList{message});
         QCOMPARE(form.next_op, int(opIdle));
@@ -449,8 +463,8 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("during Write Flash")
             << true
-            << "The connection was lost during Write Flash: Basic and Pedal Assist were written, "
-               "Throttle Handle was not.";
+            << "The connection was lost during Write Flash: Basic and Pedal Assist were written; "
+               "it is not known whether Throttle Handle was written.";
         QTest::newRow("while idle") << false
                                     << "The connection to the controller was lost. Check the "
                                        "cable and the adapter, then connect again.";
@@ -463,7 +477,8 @@ private slots:
         FillFieldsForWriting(form);
 
         if (duringWriteFlash) {
-            // Basic and Pedal Assist are acknowledged; the third answer is a hang-up.
+            // Basic and Pedal Assist are acknowledged; the line is lost while
+            // Throttle Handle's acknowledgement is awaited.
             QVERIFY(link->sim.command("fault hangup after=0 skip=2"));
             form.btnWriteFlash->click();
         } else {
