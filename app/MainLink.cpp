@@ -8,6 +8,7 @@
 #include "app/fields/TFixedList.h"
 #include "app/fields/TLowBatteryBox.h"
 #include "app/fields/TNumberField.h"
+#include "common/EscapedText.h"
 #include "common/Preferences.h"
 #include "platform/MessageBoxes.h"
 #include "platform/TComm.h"
@@ -226,7 +227,7 @@ void TMainForm::takeIdentity(const ControllerIdentity &identity) {
     const std::array<TDisplayField *, ControllerInfo.size()> shownIn = {
         lbManuf, lbModel, lbHWVer, lbFWVer, lbNomVolt, lbMaxCurr};
     for (std::size_t i = 0; i < ControllerInfo.size(); ++i)
-        shownIn[i]->setText(identity.*ControllerInfo[i].text);
+        shownIn[i]->setText(EscapedText(identity.*ControllerInfo[i].text));
     // The choices of an earlier controller go first; the typed text stays.
     cbbBasLowBat->clearItems();
     cbbBasLowBat->setItems(LowBatteryChoicesFor(identity));

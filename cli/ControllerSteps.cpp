@@ -3,6 +3,7 @@
 #include "cli/FieldTable.h"
 #include "cli/Jobs.h"
 #include "cli/Report.h"
+#include "common/EscapedText.h"
 #include "protocol/ControllerInfo.h"
 
 namespace {
@@ -24,7 +25,7 @@ constexpr std::array<IdentityKey, ControllerInfo.size()> IdentityKeys = {{
 QStringList IdentityLines(const ControllerIdentity &identity) {
     QList<QStringList> rows;
     for (const InfoEntry &entry : ControllerInfo)
-        rows << QStringList{QString::fromLatin1(entry.label), identity.*entry.text};
+        rows << QStringList{QString::fromLatin1(entry.label), EscapedText(identity.*entry.text)};
     return AlignedColumns(rows);
 }
 
@@ -45,8 +46,9 @@ bool ConnectController(ConsoleLink &link, const JobOptions &options, Report &rep
         return false;
     }
     report.data().insert(QStringLiteral("identity"), IdentityJson(link.identity()));
-    report.progress(QStringLiteral("Connected to %1 %2")
-                        .arg(link.identity().manufacturer, link.identity().model));
+    report.progress(
+        QStringLiteral("Connected to %1 %2")
+            .arg(EscapedText(link.identity().manufacturer), EscapedText(link.identity().model)));
     return true;
 }
 
@@ -66,7 +68,7 @@ bool ReadController(ConsoleLink &link, ReadKind kind, const JobOptions &options,
         report.warn(QStringLiteral("%1: the controller holds %2 %3, which is none of the "
                                    "choices of a %4 controller")
                         .arg(options.port, LabelName(FieldId::BasLowBat), held.lowBattery(),
-                             held.identity.nominalVoltage));
+                             EscapedText(held.identity.nominalVoltage)));
     return true;
 }
 

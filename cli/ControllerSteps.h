@@ -32,6 +32,7 @@ bool ReadController(ConsoleLink &link, ReadKind kind, const JobOptions &options,
 ExitStatus OperationFailed(const ConsoleLink::Outcome &outcome, const JobOptions &options,
                            Report &report);
 
-// The six Controller Info texts with the window's captions, and as JSON.
+// The six Controller Info texts with the window's captions (escaped, see
+// EscapedText), and as JSON (as the controller gave them).
 QStringList IdentityLines(const ControllerIdentity &identity);
 QJsonObject IdentityJson(const ControllerIdentity &identity);

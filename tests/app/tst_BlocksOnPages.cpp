@@ -63,6 +63,19 @@ private slots:
         QCOMPARE(form->speBasCurrLim->value(), 25);
     }
 
+    // Identity bytes that a terminal or the label would take for commands are
+    // shown escaped, as quorvel shows them.
+    void identityControlCharactersEscaped() {
+        const QByteArray reply = QByteArray::fromHex("5100"               // identity reply
+                                                     "1B5B386D"           // ESC[8m
+                                                     "1B635C9B"           // ESC c, backslash, 0x9b
+                                                     "313231300A330219"); // LF in the firmware
+        form->takeIdentity(DecodeIdentity(TRxBuffer(reply.constData(), std::size_t(reply.size()))));
+        QCOMPARE(form->lbManuf->text(), QStringLiteral("\\x1b[8m"));
+        QCOMPARE(form->lbModel->text(), QStringLiteral("\\x1bc\\\\\\x9b"));
+        QCOMPARE(form->lbFWVer->text(), QStringLiteral("V1.0.\\x0a.3"));
+    }
+
     void voltageClasses_data() { AddVoltageClassRows(); }
     void voltageClasses() {
         QFETCH(int, code);

@@ -13,8 +13,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 // A bound for waits that only a failure reaches; a loaded machine is slow.
@@ -43,12 +45,14 @@ QString WindowBackupFolder() {
 // Runs quorvel to its end; meanwhile the event loop keeps reading the
 // simulator's log, and meanwhile() runs once quorvel has started (false when
 // what it did or awaited failed; the run is then not awaited). Standard output
-// goes to outputFile when one is named.
+// and error go to outputFile and errorFile when they are named.
 Run Quorvel(const QStringList &arguments, const std::function<bool()> &meanwhile = {},
-            const QString &outputFile = {}) {
+            const QString &outputFile = {}, const QString &errorFile = {}) {
     QProcess process;
     if (!outputFile.isEmpty())
         process.setStandardOutputFile(outputFile);
+    if (!errorFile.isEmpty())
+        process.setStandardErrorFile(errorFile);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_DATA_HOME"), DataHome().path());
     process.setProcessEnvironment(environment);
@@ -72,6 +76,39 @@ Run Quorvel(const QStringList &arguments, const std::function<bool()> &meanwhile
     run.err = QString::fromUtf8(process.readAllStandardError());
     return run;
 }
+
+// A pseudo-terminal to give quorvel as its standard error, so that it shows
+// progress as it does to a person.
+class Terminal {
+public:
+    Terminal() {
+        master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (master_ >= 0 && ::grantpt(master_) == 0 && ::unlockpt(master_) == 0)
+            path_ = QString::fromLocal8Bit(::ptsname(master_));
+    }
+    ~Terminal() {
+        if (master_ >= 0)
+            ::close(master_);
+    }
+    Terminal(const Terminal &) = delete;
+    Terminal &operator=(const Terminal &) = delete;
+
+    // The device to open; empty when there is none.
+    const QString &path() const { return path_; }
+    // What was written to it so far.
+    QByteArray written() const {
+        QByteArray all;
+        char chunk[4096];
+        ssize_t n;
+        while ((n = ::read(master_, chunk, sizeof chunk)) > 0)
+            all.append(chunk, n);
+        return all;
+    }
+
+private:
+    int master_ = -1;
+    QString path_;
+};
 
 QString Shown(const Run &run) {
     return QStringLiteral("exit %1\nstdout:\n%2\nstderr:\n%3")
@@ -264,6 +301,45 @@ private slots:
         QVERIFY2(info.elapsedMs < 1000 + 5000, qPrintable(QString::number(info.elapsedMs)));
         if (portOpens) // a request at 0 ms and one about 660 ms later
             QVERIFY2(sim.frames().size() >= 2, qPrintable(sim.lines().join(u'\n')));
+    }
+
+    // The controller's identity texts are bytes from outside: a terminal is
+    // shown their control characters escaped, never given them; JSON keeps them
+    // as they are (JSON escapes them itself).
+    void identityShownEscaped() {
+        ControllerSim sim({"--no-pacing"});
+        QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+        // Manufacturer ESC[8m (hides what follows), model ESC c (clears the
+        // screen) with a backslash and the C1 control 0x9b.
+        QVERIFY(sim.command("set info 1B 5B 38 6D 1B 63 5C 9B 31 32 31 30 32 33 02 19"));
+        const QString manufacturer = QStringLiteral("\\x1b[8m");
+        const QString model = QStringLiteral("\\x1bc\\\\\\x9b");
+
+        const Run info = Quorvel({"info", "--port", sim.portPath()});
+        QVERIFY2(info.exitCode == 0, qPrintable(Shown(info)));
+        QVERIFY2(info.out.contains(QRegularExpression(QStringLiteral("Manufacturer: +") +
+                                                      QRegularExpression::escape(manufacturer) +
+                                                      u'\n')) &&
+                     info.out.contains(QRegularExpression(
+                         QStringLiteral("Model: +") + QRegularExpression::escape(model) + u'\n')),
+                 qPrintable(Shown(info)));
+        QVERIFY2(!info.out.contains(QChar(0x1b)), qPrintable(Shown(info)));
+
+        Terminal terminal;
+        QVERIFY(!terminal.path().isEmpty());
+        const Run read = Quorvel({"read", "--port", sim.portPath()}, {}, {}, terminal.path());
+        QVERIFY2(read.exitCode == 0, qPrintable(Shown(read)));
+        const QString progress = QString::fromUtf8(terminal.written());
+        QVERIFY2(progress.contains(QStringLiteral("Connected to %1 %2").arg(manufacturer, model)),
+                 qPrintable(progress));
+        QVERIFY2(!progress.contains(QChar(0x1b)), qPrintable(progress));
+
+        const Run json = Quorvel({"info", "--port", sim.portPath(), "--json"});
+        const QJsonObject identity =
+            QJsonDocument::fromJson(json.out.toUtf8()).object().value("identity").toObject();
+        QCOMPARE(identity.value("manufacturer").toString(), QStringLiteral("\x1b[8m"));
+        QCOMPARE(identity.value("model").toString(), QString::fromLatin1("\x1b"
+                                                                         "c\\\x9b"));
     }
 
     // --json: one object that parses, with the identity and every field read.
