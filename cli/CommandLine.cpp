@@ -105,6 +105,11 @@ int RunCommandLine(const QStringList &arguments) {
         put(stdout, CommandHelp(name));
         return 0;
     }
+    // An option given twice would leave one of its values unused.
+    for (const QCommandLineOption &o : {port, timeout, output, backupDir})
+        if (parser.values(o).size() > 1)
+            return usageError(name, json,
+                              QStringLiteral("--%1 is given twice").arg(o.names().last()));
 
     JobOptions options;
     options.port = parser.value(port);
@@ -116,6 +121,9 @@ int RunCommandLine(const QStringList &arguments) {
     options.backupDir = parser.value(backupDir);
     if (parser.isSet(port) && options.port.isEmpty())
         return usageError(name, json, QStringLiteral("--port names no port"));
+    // An empty folder would quietly mean the default one.
+    if (parser.isSet(backupDir) && options.backupDir.isEmpty())
+        return usageError(name, json, QStringLiteral("--backup-dir names no folder"));
     if (parser.isSet(timeout)) {
         bool number = false;
         const double seconds = parser.value(timeout).toDouble(&number);

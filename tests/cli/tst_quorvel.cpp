@@ -537,21 +537,37 @@ private slots:
     // Bad usage is status 2, before any port is opened.
     void badUsageExits2_data() {
         QTest::addColumn<QStringList>("arguments");
-        QTest::newRow("no command") << QStringList();
-        QTest::newRow("unknown command") << QStringList{"flash"};
-        QTest::newRow("no port") << QStringList{"info"};
-        QTest::newRow("no profile") << QStringList{"write", "--port", "/dev/null"};
-        QTest::newRow("one profile to compare") << QStringList{"diff", "a.el"};
+        QTest::addColumn<QString>("said");
+        QTest::newRow("no command") << QStringList() << "no command given";
+        QTest::newRow("unknown command") << QStringList{"flash"} << "\"flash\" is no command";
+        QTest::newRow("no port") << QStringList{"info"} << "--port is needed";
+        QTest::newRow("no profile")
+            << QStringList{"write", "--port", "/dev/null"} << "1 profile is needed, 0 given";
+        QTest::newRow("one profile to compare")
+            << QStringList{"diff", "a.el"} << "2 profiles are needed, 1 given";
         QTest::newRow("option of another command")
-            << QStringList{"read", "--port", "/dev/null", "--dry-run"};
+            << QStringList{"read", "--port", "/dev/null", "--dry-run"}
+            << "--dry-run is no option of read";
         QTest::newRow("timeout no number")
-            << QStringList{"info", "--port", "/dev/null", "--connect-timeout", "soon"};
+            << QStringList{"info", "--port", "/dev/null", "--connect-timeout", "soon"}
+            << "--connect-timeout takes seconds";
+        QTest::newRow("empty backup folder")
+            << QStringList{"write", "--port", "/dev/null", "a.el", "--backup-dir", ""}
+            << "--backup-dir names no folder";
+        QTest::newRow("port twice")
+            << QStringList{"info", "--port", "/dev/null", "--port", "/dev/zero"}
+            << "--port is given twice";
+        QTest::newRow("output twice")
+            << QStringList{"read", "--port", "/dev/null", "-o", "a.el", "--output", "b.el"}
+            << "--output is given twice";
     }
     void badUsageExits2() {
         QFETCH(QStringList, arguments);
+        QFETCH(QString, said);
         const Run run = Quorvel(arguments);
         QVERIFY2(run.exitCode == 2, qPrintable(Shown(run)));
-        QVERIFY2(run.err.startsWith(QStringLiteral("quorvel: ")), qPrintable(Shown(run)));
+        QVERIFY2(run.err.startsWith(QStringLiteral("quorvel: ")) && run.err.contains(said),
+                 qPrintable(Shown(run)));
         QVERIFY(run.out.isEmpty());
     }
 };
