@@ -127,6 +127,8 @@ void TMainForm::LoadFileDialogCanClose(TFileDialog &Sender, bool &) {
         ShowFileNotFound(name);
         return;
     }
+    // Loaded first: a file refused as no profile leaves the active profile as it was.
+    const FieldSet defaulted = LoadProfile(name);
     if (InBackupFolder(name)) {
         // A backup never becomes the current profile: Save could otherwise
         // replace what the controller held with edited pages.
@@ -138,7 +140,6 @@ void TMainForm::LoadFileDialogCanClose(TFileDialog &Sender, bool &) {
         mnSave->setEnabled(true);
         setWindowTitle(CaptionFor(name));
     }
-    const FieldSet defaulted = LoadProfile(name);
     // The fields the profile did not give are marked until they show another value.
     profileDefaults_ = {defaulted, CaptureSettings(*this)};
     TimerMarks->start();

@@ -5,7 +5,61 @@
 #include "platform/IniFile.h"
 #include "platform/IntConv.h"
 
+#include <algorithm>
+
+namespace {
+// The encoding of text whose characters take two or four bytes, by its byte
+// order mark or, without one, by the zero bytes an ASCII character leaves in
+// them; nullptr for text of single bytes (ASCII, UTF-8, Latin-1).
+const char *wideEncoding(const QByteArray &content) {
+    const QByteArrayView head =
+        QByteArrayView(content).first(std::min<qsizetype>(content.size(), 64));
+    const auto marked = [&head](const char *mark, qsizetype size) {
+        return head.startsWith(QByteArrayView(mark, size));
+    };
+    if (marked("\xFF\xFE\0\0", 4))
+        return "UTF-32 (little-endian)";
+    if (marked("\0\0\xFE\xFF", 4))
+        return "UTF-32 (big-endian)";
+    if (marked("\xFF\xFE", 2))
+        return "UTF-16 (little-endian)";
+    if (marked("\xFE\xFF", 2))
+        return "UTF-16 (big-endian)";
+    // Without a mark: no character of the head leaves its low byte zero, and
+    // most leave all others zero, as ASCII characters do.
+    const auto wide = [&head](qsizetype width, bool littleEndian) {
+        const qsizetype count = head.size() / width;
+        const qsizetype low = littleEndian ? 0 : width - 1;
+        qsizetype ascii = 0;
+        for (qsizetype i = 0; i < count; ++i) {
+            const QByteArrayView unit = head.sliced(i * width, width);
+            if (unit[low] == 0)
+                return false;
+            bool highZero = true;
+            for (qsizetype b = 0; b < width; ++b)
+                highZero = highZero && (b == low || unit[b] == 0);
+            ascii += highZero ? 1 : 0;
+        }
+        return count > 0 && 2 * ascii > count;
+    };
+    if (wide(4, true))
+        return "UTF-32 (little-endian)";
+    if (wide(4, false))
+        return "UTF-32 (big-endian)";
+    if (wide(2, true))
+        return "UTF-16 (little-endian)";
+    if (wide(2, false))
+        return "UTF-16 (big-endian)";
+    return nullptr;
+}
+} // namespace
+
 ProfileNumbers ReadProfileNumbers(const QString &path, const QByteArray &content) {
+    if (const char *encoding = wideEncoding(content))
+        throw ENotProfileFile(
+            QStringLiteral("\"%1\" is not a profile: it is text in %2, and a profile is text "
+                           "in ASCII or UTF-8")
+                .arg(path, QLatin1String(encoding)));
     const TIniFile ini(path, content);
     ProfileNumbers numbers;
     for (FieldId field : ProfileKeys)

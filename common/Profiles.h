@@ -13,6 +13,9 @@
 using ProfileNumbers = std::array<std::optional<qint32>, FieldCount>;
 
 // The numbers of the profile content (the file at path holding content).
+// Raises ENotProfileFile naming the encoding when the content is text of
+// two or four bytes a character (UTF-16, UTF-32), which holds no key a profile
+// reader can find.
 ProfileNumbers ReadProfileNumbers(const QString &path, const QByteArray &content);
 
 // Sets the 42 fields of settings from numbers, each as its field takes it and
@@ -23,7 +26,8 @@ FieldSet ApplyProfileNumbers(const ProfileNumbers &numbers, Settings &settings);
 
 // Reads the 42 profile keys from the file at path into settings, each as its
 // field takes it; a missing file, section or key, or a value that is no number,
-// gives the key's default. Returns the fields that took their default.
+// gives the key's default. Returns the fields that took their default. Raises
+// ENotProfileFile as ReadProfileNumbers does.
 FieldSet LoadSettings(const QString &path, Settings &settings);
 
 // Writes the 42 profile keys of settings into the file at path and replaces the

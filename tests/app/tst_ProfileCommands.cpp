@@ -1,9 +1,9 @@
 // Save, Save As and Load of the File menu and the start-up load, on the real
 // window with real files. The dialogs and boxes are answered by the test.
-#include "common/ApplicationTitle.h"
 #include "app/Main.h"
 #include "app/fields/TFixedList.h"
 #include "app/fields/TNumberField.h"
+#include "common/ApplicationTitle.h"
 #include "platform/IniFile.h"
 #include "support/Deadline.h"
 #include "support/NonProfileFiles.h"
@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -325,6 +326,26 @@ private slots:
         QCOMPARE(
             QDir(dir->path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
             QStringList({QStringLiteral("active.el"), QStringLiteral("odd.el")}));
+    }
+
+    // A profile saved as UTF-16 is refused naming its encoding, before anything
+    // changes: Save cannot then write keys into it.
+    void loadOfWideText() {
+        const QString active = path(QStringLiteral("active.el"));
+        saveAs(active);
+        form->speBasCurrLim->setValue(30);
+        QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+        const QString wide =
+            write(path(QStringLiteral("wide.el")), utf16(QStringLiteral("[Basic]\r\nLC=20\r\n")));
+
+        load(wide);
+        QCOMPARE(hooks->messages.size(), 1);
+        QCOMPARE(hooks->messages[0].text,
+                 QStringLiteral("\"%1\" is not a profile: it is text in UTF-16 (little-endian), "
+                                "and a profile is text in ASCII or UTF-8.")
+                     .arg(wide));
+        expectState(active, true, captionFor(QStringLiteral("active.el")));
+        QCOMPARE(form->speBasCurrLim->value(), 30);
     }
 
     void failingSaveAsShowsTheError() {

@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <fcntl.h>
@@ -384,6 +385,8 @@ private slots:
         QTest::newRow("missing file") << false << "missing" << 2 << "not found";
         QTest::newRow("folder") << false << "folder" << 2 << "is not a profile file";
         QTest::newRow("no profile keys") << false << "no keys" << 2 << "none of a profile's keys";
+        QTest::newRow("UTF-16") << false << "utf-16" << 2
+                                << "is text in UTF-16 \\(little-endian\\)";
         QTest::newRow("controller as read") << true << QString() << 0 << QString();
         QTest::newRow("controller differs") << true << "Throttle Handle/SC=15" << 1
                                             << "Throttle Handle +Start Current \\[%\\] +10 +15";
@@ -402,6 +405,11 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("second.el"));
         if (second == QLatin1String("folder")) {
             QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("second.el")));
+        } else if (second == QLatin1String("utf-16")) {
+            QFile wide(path);
+            QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+            QVERIFY(wide.open(QIODevice::WriteOnly));
+            QVERIFY(wide.write(utf16(QString::fromLatin1(Contents(first)))) > 0);
         } else if (second == QLatin1String("no keys")) {
             QFile notes(path);
             QVERIFY(notes.open(QIODevice::WriteOnly));

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -169,6 +170,46 @@ private slots:
         disturbFields();
         LoadSettings(write(QStringLiteral("lc.el"), "[Basic]\r\nLC=40\r\n"), s);
         expectDefaults({{QStringLiteral("speBasCurrLim"), QStringLiteral("40")}});
+    }
+
+    // Text of two or four bytes a character holds no key a profile reader
+    // finds: it is refused naming its encoding, with a mark or without, and the
+    // fields keep their values; text of single bytes is read.
+    void wideTextRefusedByEncoding_data() {
+        QTest::addColumn<int>("encoding"); // QStringConverter::Encoding
+        QTest::addColumn<bool>("mark");
+        QTest::addColumn<QString>("named"); // empty: read
+        using C = QStringConverter;
+        QTest::newRow("UTF-16 LE") << int(C::Utf16LE) << true << "UTF-16 (little-endian)";
+        QTest::newRow("UTF-16 BE") << int(C::Utf16BE) << true << "UTF-16 (big-endian)";
+        QTest::newRow("UTF-16 LE, no mark") << int(C::Utf16LE) << false << "UTF-16 (little-endian)";
+        QTest::newRow("UTF-16 BE, no mark") << int(C::Utf16BE) << false << "UTF-16 (big-endian)";
+        QTest::newRow("UTF-32 LE") << int(C::Utf32LE) << true << "UTF-32 (little-endian)";
+        QTest::newRow("UTF-32 BE, no mark") << int(C::Utf32BE) << false << "UTF-32 (big-endian)";
+        QTest::newRow("UTF-8") << int(C::Utf8) << true << QString();
+        QTest::newRow("ASCII") << int(C::Latin1) << false << QString();
+    }
+    void wideTextRefusedByEncoding() {
+        QFETCH(int, encoding);
+        QFETCH(bool, mark);
+        QFETCH(QString, named);
+        QStringEncoder encode(QStringConverter::Encoding(encoding),
+                              mark ? QStringConverter::Flag::WriteBom
+                                   : QStringConverter::Flag::Default);
+        const QByteArray content = encode(QStringLiteral("; bike\r\n[Basic]\r\nLC=40\r\n"));
+        const QString file = write(QStringLiteral("wide.el"), content);
+        disturbFields();
+        const Settings before = s;
+        try {
+            LoadSettings(file, s);
+            QVERIFY2(named.isEmpty(), "read as a profile");
+            QCOMPARE(shown("speBasCurrLim"), QStringLiteral("40"));
+        } catch (const ENotProfileFile &e) {
+            QVERIFY2(!named.isEmpty(), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(file) && e.message().contains(named),
+                     qPrintable(e.message()));
+            QVERIFY(s == before);
+        }
     }
 
     // The low-battery number shows the parsed number unchanged.
