@@ -48,7 +48,9 @@ SerialOpenResult OpenSerialDevice(const SerialLineSettings &settings, HANDLE &ha
     handle = CreateFileW(SerialDevicePath(settings.device).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
                          nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
-        return SerialOpenResult::CannotOpen;
+        // A port that another program has open is denied to every other.
+        return GetLastError() == ERROR_ACCESS_DENIED ? SerialOpenResult::InUse
+                                                     : SerialOpenResult::CannotOpen;
     const auto refuse = [&handle](SerialOpenResult result) {
         CloseHandle(handle);
         handle = INVALID_HANDLE_VALUE;

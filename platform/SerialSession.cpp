@@ -59,8 +59,12 @@ SerialOpenResult SerialSession::open() {
     if (!port_.open(QIODevice::ReadWrite)) {
         if (port_.error() == QSerialPort::UnsupportedOperationError)
             return SerialOpenResult::NotSerial;
-        return AccessDenied(settings_.device) ? SerialOpenResult::AccessDenied
-                                              : SerialOpenResult::CannotOpen;
+        if (AccessDenied(settings_.device))
+            return SerialOpenResult::AccessDenied;
+        // The user may use the device, yet it is refused: another program holds
+        // its lock file, or has it open for itself alone (the device is busy).
+        return port_.error() == QSerialPort::PermissionError ? SerialOpenResult::InUse
+                                                             : SerialOpenResult::CannotOpen;
     }
     // Adapters without modem lines, and pseudo-terminals, refuse DTR and RTS;
     // the link works without them.

@@ -23,7 +23,8 @@ struct SerialChunking {
 
 enum class SerialOpenResult {
     Opened,
-    CannotOpen,        // missing, busy, held by another program, not openable
+    CannotOpen,        // missing, not openable
+    InUse,             // another program holds the device
     AccessDenied,      // the user may not use the device
     NotSerial,         // opened, but it is no serial device
     BufferSetupFailed, // the driver refused its queues, or to discard pending bytes

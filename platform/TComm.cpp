@@ -45,6 +45,9 @@ QString AccessHint(const QString &name) {
     switch (result) {
     case SerialOpenResult::AccessDenied:
         throw ECommsError(QStringLiteral("Error opening serial port.\n") + AccessHint(device));
+    case SerialOpenResult::InUse:
+        throw ECommsError(
+            QStringLiteral("Error opening serial port: the port is in use by another program"));
     case SerialOpenResult::NotSerial:
         throw ECommsError(QStringLiteral("File handle is not a comm handle "));
     case SerialOpenResult::BufferSetupFailed:

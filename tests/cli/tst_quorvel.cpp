@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSerialPort>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
@@ -341,6 +342,21 @@ private slots:
         QCOMPARE(identity.value("manufacturer").toString(), QStringLiteral("\x1b[8m"));
         QCOMPARE(identity.value("model").toString(), QString::fromLatin1("\x1b"
                                                                          "c\\\x9b"));
+    }
+
+    // A port another program holds is named as such, and is no link (3).
+    void busyPortSaysSo() {
+        ControllerSim sim({"--no-pacing"});
+        QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+        QSerialPort holder(sim.portPath());
+        QVERIFY2(holder.open(QIODevice::ReadWrite), qPrintable(holder.errorString()));
+
+        const Run info = Quorvel({"info", "--port", sim.portPath(), "--connect-timeout", "5"});
+        QVERIFY2(info.exitCode == 3, qPrintable(Shown(info)));
+        QVERIFY2(info.err.contains(sim.portPath() + QStringLiteral(": Error opening serial port: "
+                                                                   "the port is in use by another "
+                                                                   "program")),
+                 qPrintable(Shown(info)));
     }
 
     // --json: one object that parses, with the identity and every field read.

@@ -232,7 +232,8 @@ private slots:
         QTest::newRow("/dev/null")
             << QStringLiteral("/dev/null") << QStringLiteral("File handle is not a comm handle ");
         QTest::newRow("held by another link")
-            << QStringLiteral("<held>") << QStringLiteral("Error opening serial port");
+            << QStringLiteral("<held>")
+            << QStringLiteral("Error opening serial port: the port is in use by another program");
     }
 
     void startFailuresCarryTheirTexts() {
