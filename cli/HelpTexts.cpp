@@ -26,13 +26,16 @@ Options:
 Connecting asks for the controller's identity and repeats the request every
 half second until the controller answers, as the window's Connect does.
 Messages and warnings go to standard error; progress too, but only when it is
-a terminal.
+a terminal. The controller's texts are shown with control characters and
+other bytes that cannot be printed escaped (ESC as \x1b, a backslash as \\);
+JSON holds them as the controller gave them.
 
 Exit status:
   0  done; diff: no differences
   1  the controller refused a field (or a field cannot be sent to it), or a
      read-back disagreed; diff: the settings differ
-  2  bad usage, or a file that cannot be used
+  2  bad usage, a file that cannot be used, or output that could not be
+     written (a full disk)
   3  no link: the port does not open, or the controller does not answer
 
 JSON (--json): every command prints one object with the keys
@@ -69,7 +72,8 @@ Manufacturer, Model, Hardware Ver., Firmware Ver., Nominal Voltage and
 Max.Current.
 
 JSON: "port", and "identity": {"manufacturer", "model", "hardwareVersion",
-"firmwareVersion", "nominalVoltage", "maxCurrent"} (texts, as shown).
+"firmwareVersion", "nominalVoltage", "maxCurrent"} (texts as the controller
+gave them, without the escapes of the plain output).
 )help"},
     {"read", R"help(Usage: quorvel read --port PORT [-o FILE] [--connect-timeout SECONDS] [--json]
 
@@ -87,19 +91,23 @@ JSON: "port", "identity", "fields" (every field, see "quorvel --help"),
                      [--backup-dir DIR] [--connect-timeout SECONDS] [--json]
 
 Loads the profile FILE as the window's Load does (a key that is missing or no
-number takes its default, with a warning), connects, checks all three blocks
-as Write Flash does (a field that cannot be sent to this controller stops the
-write before anything is sent) and writes them, as the window does: first the
-controller's settings are saved as a backup profile, and every block written
-is read back and compared with what was sent.
+number takes its default, with a warning; a file in UTF-16 or UTF-32 is
+refused), connects, checks all three blocks as Write Flash does (a field that
+cannot be sent to this controller stops the write before anything is sent) and
+writes them, as the window does: first the controller's settings are saved as
+a backup profile, and every block written is read back and compared with what
+was sent.
 
   --dry-run         write nothing: read the controller and show every field
                     with the controller's value and the profile's, the ones
                     that would change marked with *
   --no-backup       no backup of the controller's settings before writing
   --no-verify       no read-back of the blocks after writing
-  --backup-dir DIR  where the backup goes; by default the window's folder
-                    (Backups in the user's data folder of the tool)
+  --backup-dir DIR  where the backup goes (not empty); by default the window's
+                    folder (Backups in the user's data folder of the tool)
+
+The profile is read once, before connecting: what is written is what the file
+held then, whatever becomes of the file meanwhile.
 
 When the controller rejects a field, the message names it and says which
 blocks were written before; nothing is sent after the rejected block. A
