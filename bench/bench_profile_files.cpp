@@ -1,6 +1,9 @@
 // How long the profile layer takes with what stands at a profile's path: the
 // refusal of things that are no profile file (read, save and the commands'
-// existence test), and a load and a save of the largest profiles allowed.
+// existence test), and a load and a save of the largest profiles allowed, each
+// beside its floor: a plain read of the file, and a plain write of a new file,
+// its sync to the disk and its rename over the old one. The ratios to the
+// floors are printed too.
 #include "common/ProfileKeys.h"
 #include "platform/Exceptions.h"
 #include "platform/FileCheck.h"
@@ -8,10 +11,13 @@
 #include "tests/support/NonProfileFiles.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
 #include <functional>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -46,6 +52,20 @@ void load(const QString &path) {
         ReadProfileNumber(ini, field);
 }
 
+QByteArray plainRead(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What any whole-file save must do at least.
+void plainWrite(const QString &path, const QByteArray &content) {
+    const QByteArray name = QFile::encodeName(path), temporary = name + ".new";
+    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 || ::write(fd, content.constData(), size_t(content.size())) != content.size() ||
+        ::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(temporary.constData(), name.constData()))
+        std::abort();
+}
+
 void save(const QString &path) {
     TIniFile ini(path);
     for (FieldId field : ProfileKeys)
@@ -66,21 +86,41 @@ int main() {
         std::printf("  %-10s %.3f ms\n", kind, medianMs(100, [&] { refuse(path); }));
     }
 
-    std::printf("Largest profile (1 MiB), median of 5\n");
+    std::printf("Largest profile (1 MiB), median of 15 paired runs\n");
     QByteArray keys = "[Basic]\r\n";
     while (keys.size() < MaxProfileSize - 1024)
         keys += "x=1\r\n";
+    // No line like the one before: every key is one more name in the index.
+    QByteArray distinct = "[Basic]\r\n";
+    for (int i = 0; distinct.size() < MaxProfileSize - 1024; ++i)
+        distinct += "k" + QByteArray::number(i) + "=1\r\n";
     const QByteArray comment = "[Basic]\r\n;" + QByteArray(MaxProfileSize - 1024, 'c') + "\r\n";
     for (const auto &[name, content] :
-         {std::pair{"short key lines", keys}, std::pair{"one comment line", comment}}) {
+         {std::pair{"short key lines", keys}, std::pair{"distinct keys", distinct},
+          std::pair{"one comment line", comment}}) {
         const QString path = dir.filePath(QStringLiteral("large.el"));
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
             return 2;
         file.close();
         save(path); // the keys in place, so that each save writes the same
-        std::printf("  %-16s load %.1f ms  save %.1f ms\n", name, medianMs(5, [&] { load(path); }),
-                    medianMs(5, [&] { save(path); }));
+        const QByteArray saved = plainRead(path);
+        // Paired: each run of the layer beside a run of its floor.
+        std::vector<double> loads, reads, saves, writes;
+        for (int i = 0; i < 15; ++i) {
+            loads.push_back(medianMs(1, [&] { load(path); }));
+            reads.push_back(medianMs(1, [&] { plainRead(path); }));
+            saves.push_back(medianMs(1, [&] { save(path); }));
+            writes.push_back(medianMs(1, [&] { plainWrite(path, saved); }));
+        }
+        const auto median = [](std::vector<double> v) {
+            std::sort(v.begin(), v.end());
+            return v[v.size() / 2];
+        };
+        std::printf("  %-16s load %.2f ms (%.1f x a plain read of %.2f ms)\n", name, median(loads),
+                    median(loads) / median(reads), median(reads));
+        std::printf("  %-16s save %.2f ms (%.1f x a plain write, sync and rename of %.2f ms)\n", "",
+                    median(saves), median(saves) / median(writes), median(writes));
     }
     return 0;
 }

@@ -20,7 +20,6 @@
 // written comes back byte for byte; names and values are ASCII.
 #include <QByteArray>
 #include <QString>
-#include <optional>
 #include <vector>
 
 class TIniFile {
@@ -32,7 +31,7 @@ public:
     TIniFile(QString path, QByteArray content);
 
     const QString &FileName() const { return path_; }
-    const QByteArray &Content() const { return content_; }
+    const QByteArray &Content() const;
 
     // The value of key in section, without surrounding blanks and at most 2047
     // characters long; empty when the section or the key is missing.
@@ -51,43 +50,69 @@ public:
     void UpdateFile();
 
 private:
-    // A section header or a key line of the content. The lines are found once
-    // and kept up to date by every write, so that finding a key goes through
-    // them rather than through the whole text again: the 42 reads or writes of a
-    // profile stay quick even in a file that holds many lines.
+    // The index, made in one pass over the content the first time a key is read
+    // or written: the first header of each section name, and the first line of
+    // each key name in such a section, in one hash table. A section repeated
+    // further down is not indexed, nor are its keys: neither ever counts.
+    //
+    // Writes leave content_ as it is and keep the lines written beside it, so a
+    // write costs no more in a large file than in a small one; the content is
+    // put together once, when it is asked for (Content, UpdateFile). A written
+    // line that reads back as something else than the key written (a name with
+    // "=", "]" or blanks around it, say) puts the content together at once and
+    // lets the next read or write index it anew, as the text now stands.
     struct Line {
-        enum Kind : char { Other, Header, Key };
-        qsizetype begin;     // first byte of the line
-        qsizetype end;       // end of its text: before the LF and a CR in front of it
-        qsizetype next;      // first byte of the following line
-        qsizetype nameBegin; // the section's name or the key's name, blanks removed
+        qsizetype begin;     // in content_: the first byte of the line; -1 for a new line
+        qsizetype end;       // in content_: the end of its text, before the CR LF
+        qsizetype nameBegin; // the name, blanks removed: in content_, or in its written text
         qsizetype nameSize;
-        bool terminated; // ends with an LF
+        quint32 hash; // of the section (-1 for a header) and the name in lower case
+        int section;  // the section of a key, into sections_; -1 for a header
+        int opens;    // the section a header opens, into sections_
+        int written;  // its text in written_, once written; -1 before
+    };
+    struct Section {
+        int header; // into lines_
+        // Where keys added to the section go: in content_, after its last key line
+        // (or its header); -1 for a section added at the end.
+        qsizetype addAt;
+        std::vector<int> added; // the keys added, in lines_, in their order
+    };
+    // A line of text, parsed as the layout above says.
+    struct Parsed {
+        enum Kind { Other, Header, Key };
         Kind kind;
+        QByteArrayView name;
     };
-    // Where a key stands, as indexes into lines_.
-    struct Place {
-        std::optional<size_t> header;  // the section's header
-        std::optional<size_t> key;     // the key's line
-        std::optional<size_t> lastKey; // the section's last key line
-    };
+    static Parsed parse(QByteArrayView text);
 
-    // The header and key lines of the whole content.
-    void findLines();
-    // The line of the content that begins at pos.
-    Line lineAt(qsizetype pos) const;
-    Place locate(QByteArrayView section, QByteArrayView key) const;
+    void ensureIndex() const;
+    void buildIndex() const;
+    void dropIndex() const;
+    // The line of a name (section -1: a header's), or -1.
+    int find(int section, QByteArrayView name, quint32 hash) const;
+    void insert(int line) const;
+    QByteArrayView textOf(const Line &line) const;
     QByteArrayView nameOf(const Line &line) const;
-    // Moves the lines from index on by delta bytes.
-    void shiftLines(size_t index, qsizetype delta);
-    // Puts text as a line into the content at pos, which is where line index begins.
-    void insertLine(size_t index, qsizetype pos, const QByteArray &text);
-    // Ends the content's last line with a line break, if it has none.
-    void endLastLine();
+    // A new line of the section (-1: a header opening section opens) named name.
+    int addLine(int section, int opens, QByteArray text, qsizetype nameBegin,
+                QByteArrayView name) const;
+    // The section whose first header has the name, or -1.
+    int findSection(QByteArrayView name) const;
+    // Puts the written lines into content_; the index is made anew when next needed.
+    void putTogether() const;
 
     QString path_;
-    QByteArray content_;
-    std::vector<Line> lines_;
+    mutable QByteArray content_;
+    mutable bool indexed_ = false;
+    mutable std::vector<Line> lines_;
+    mutable std::vector<Section> sections_;
+    mutable std::vector<QByteArray> written_;
+    struct Slot {
+        quint32 hash; // the line's, so that most misses need not look at the line
+        qint32 line;  // into lines_, plus 1; 0 when free
+    };
+    mutable std::vector<Slot> slots_; // open addressing
     // The file exists but could not be read: writing it would lose its content.
     bool unreadable_ = false;
     // Why the path holds no profile file, when it holds something else.

@@ -130,16 +130,22 @@ WholeFileRead ReadWholeFile(const QString &path) {
 #endif
     // One byte beyond the bound at most: a file that grew since the check, or one
     // whose size the system does not know in advance, is not read on without end.
+    // Read straight into room for the size the system gives (and the byte that
+    // shows the end), growing only when the file is larger than said.
     QByteArray content;
-    char chunk[64 * 1024];
-    while (content.size() <= MaxProfileSize) {
-        const qint64 n = file.read(chunk, sizeof chunk);
+    content.resize(qsizetype(std::clamp<qint64>(file.size() + 1, 64 * 1024, MaxProfileSize + 1)));
+    qsizetype filled = 0;
+    while (filled <= MaxProfileSize) {
+        if (filled == content.size())
+            content.resize(std::min<qsizetype>(2 * content.size(), MaxProfileSize + 1));
+        const qint64 n = file.read(content.data() + filled, content.size() - filled);
         if (n < 0)
             return result;
         if (n == 0)
             break;
-        content.append(chunk, n);
+        filled += qsizetype(n);
     }
+    content.truncate(filled);
     if (content.size() > MaxProfileSize)
         return refuse(SizeRefusal(path, std::max(file.size(), qint64(content.size()))));
     result.state = WholeFileRead::Read;

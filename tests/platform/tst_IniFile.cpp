@@ -175,6 +175,61 @@ private slots:
                  QStringLiteral("40"));
     }
 
+    // Several writes in a row, each read back at once: the lines the index keeps
+    // track of must follow what was written before, in files whose lines repeat.
+    void writesInARow_data() {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QStringList>("writes"); // section/key=value
+        QTest::addColumn<QByteArray>("after");
+
+        QTest::newRow("a header repeated at once opens a section that does not count")
+            << QByteArray("[Basic]\r\n[Basic]\r\nLC=5\r\n") << QStringList{"Basic/LC=40"}
+            << QByteArray("[Basic]\r\nLC=40\r\n[Basic]\r\nLC=5\r\n");
+        QTest::newRow("a run of one key line, then the key written")
+            << QByteArray("[Basic]\r\nx=1\r\nx=1\r\nx=1\r\nLC=7\r\nx=1\r\n")
+            << QStringList{"Basic/LC=40", "Basic/X=2", "Basic/WD=3"}
+            << QByteArray("[Basic]\r\nX=2\r\nx=1\r\nx=1\r\nLC=40\r\nx=1\r\nWD=3\r\n");
+        QTest::newRow("a run to the end without line end")
+            << QByteArray("[Basic]\r\nx=1\r\nx=1\r\nx=1") << QStringList{"Basic/LC=40"}
+            << QByteArray("[Basic]\r\nx=1\r\nx=1\r\nx=1\r\nLC=40\r\n");
+        QTest::newRow("the same lines in two sections")
+            << QByteArray("[A]\r\nSC=5\r\n;\r\n[B]\r\nSC=5\r\n;\r\n")
+            << QStringList{"B/SC=70", "A/SC=6", "B/TC=1", "A/TC=2"}
+            << QByteArray("[A]\r\nSC=6\r\nTC=2\r\n;\r\n[B]\r\nSC=70\r\nTC=1\r\n;\r\n");
+        QTest::newRow("keys added to a section added, then to the one before")
+            << QByteArray("[A]\r\nX=1") << QStringList{"B/X=2", "B/Y=3", "A/Y=4", "a/y=5", "C/x=6"}
+            << QByteArray("[A]\r\nX=1\r\ny=5\r\n[B]\r\nX=2\r\nY=3\r\n[C]\r\nx=6\r\n");
+        QTest::newRow("a name that reads back as another")
+            << QByteArray("[Basic]\r\nLC=1\r\n") << QStringList{"Basic/ LC =2", "Basic/LC=3"}
+            << QByteArray("[Basic]\r\nLC=3\r\n LC =2\r\n");
+    }
+    void writesInARow() {
+        QFETCH(QByteArray, before);
+        QFETCH(QStringList, writes);
+        QFETCH(QByteArray, after);
+        const QString path = write(QStringLiteral("row.el"), before);
+        for (bool contentBetween : {false, true}) {
+            TIniFile ini(path);
+            for (const QString &w : writes) {
+                const QString section = w.section(u'/', 0, 0),
+                              key = w.section(u'/', 1).section(u'=', 0, 0);
+                const QString value = w.section(u'=', 1);
+                ini.WriteString(section, key, value);
+                if (key.trimmed() == key)
+                    QCOMPARE(ini.ReadString(section, key), value);
+                if (contentBetween)
+                    ini.Content(); // puts the text together: the index is made anew
+            }
+            QCOMPARE(ini.Content(), after);
+        }
+        TIniFile saved(path);
+        for (const QString &w : writes)
+            saved.WriteString(w.section(u'/', 0, 0), w.section(u'/', 1).section(u'=', 0, 0),
+                              w.section(u'=', 1));
+        saved.UpdateFile();
+        QCOMPARE(read(path), after);
+    }
+
     void failedUpdateLeavesNoTrace_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("message");
