@@ -1,10 +1,15 @@
 #include "app/BoldFace.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QList>
 #include <QMap>
 #include <QPointF>
 #include <QRect>
+#include <QSaveFile>
 #include <QtEndian>
 #include <cmath>
 
@@ -373,4 +378,70 @@ QByteArray BoldFaceFromOutlines(const QByteArray &boldFile, const QByteArray &re
     for (const char *tag : {"EBDT", "EBLC", "EBSC", "BDF ", "VDMX", "hdmx", "LTSH"})
         bold.remove(tag);
     return writeFont(bold);
+}
+
+namespace {
+// Changes whenever BoldFaceFromOutlines makes other bytes from the same files,
+// so that faces kept by an earlier version are made again.
+constexpr int MakingVersion = 1;
+
+QByteArray contents(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What the kept face must have been made from: empty when a file is missing.
+QByteArray cacheKey(const QString &boldPath, const QString &regularPath) {
+    QByteArray key = "quorvel bold face " + QByteArray::number(MakingVersion);
+    for (const QString &path : {boldPath, regularPath}) {
+        const QFileInfo file(path);
+        if (!file.isFile())
+            return {};
+        key += '\n' + QFile::encodeName(file.absoluteFilePath()).toPercentEncoding() + ' ' +
+               QByteArray::number(file.size()) + ' ' +
+               QByteArray::number(file.lastModified().toMSecsSinceEpoch());
+    }
+    return key;
+}
+
+// A face as writeFont leaves it: its tables within the file, and the sum of its
+// words what the head table's adjustment makes it. A face cut short or with
+// bytes changed fails either check.
+bool wholeFace(const QByteArray &face) {
+    return face.size() % 4 == 0 && !readTables(face).isEmpty() && checksum(face) == 0xB1B0AFBAu;
+}
+} // namespace
+
+QByteArray CachedBoldFace(const QString &boldPath, const QString &regularPath,
+                          const QString &cacheFolder, bool *fromCache) {
+    if (fromCache)
+        *fromCache = false;
+    const QByteArray key = cacheKey(boldPath, regularPath);
+    const QString kept =
+        QDir(cacheFolder)
+            .filePath(
+                QStringLiteral("bold-face/%1.face").arg(QFileInfo(boldPath).completeBaseName()));
+    // The key, a NUL, and the face: nothing after the NUL when the files give none.
+    if (!key.isEmpty() && !cacheFolder.isEmpty()) {
+        const QByteArray cached = contents(kept);
+        const qsizetype nul = cached.indexOf('\0');
+        if (nul >= 0 && QByteArrayView(cached).first(nul) == key) {
+            const QByteArray face = cached.sliced(nul + 1);
+            if (face.isEmpty() || wholeFace(face)) {
+                if (fromCache)
+                    *fromCache = true;
+                return face;
+            }
+        }
+    }
+    const QByteArray face = BoldFaceFromOutlines(contents(boldPath), contents(regularPath));
+    if (!key.isEmpty() && !cacheFolder.isEmpty() && QDir().mkpath(QFileInfo(kept).path())) {
+        // Whole or not at all, even with another start making it at the same time.
+        QSaveFile file(kept);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(key + '\0' + face);
+            file.commit();
+        }
+    }
+    return face;
 }

@@ -2,17 +2,12 @@
 
 #include "app/BoldFace.h"
 
-#include <QFile>
 #include <QFontDatabase>
+#include <QStandardPaths>
 
 namespace {
 const QString RegularFile = QStringLiteral("/usr/share/wine/fonts/tahoma.ttf");
 const QString BoldFile = QStringLiteral("/usr/share/wine/fonts/tahomabd.ttf");
-
-QByteArray contents(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QString tahomaFamily() {
     static const QString family = [] {
@@ -21,8 +16,10 @@ QString tahomaFamily() {
         // Where the files are not there, a Tahoma of the system (Windows) may be.
         if (families.isEmpty())
             return QStringLiteral("Tahoma");
-        // The bold file's outlines are the regular ones; see BoldFace.h.
-        const QByteArray bold = BoldFaceFromOutlines(contents(BoldFile), contents(RegularFile));
+        // The bold file's outlines are the regular ones; see BoldFace.h. The
+        // face is made at the first start and kept in the user's cache.
+        const QByteArray bold = CachedBoldFace(
+            BoldFile, RegularFile, QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
         if (bold.isEmpty())
             QFontDatabase::addApplicationFont(BoldFile);
         else

@@ -2,18 +2,36 @@
 // QT_SCALE_FACTOR 1, 1.5 and 2): bold text is really drawn heavier than regular
 // text (more ink on the same word), and its glyphs fill their advances, with no
 // gaps between letters such as "/ dev/ pts/ 0". The bold face made from the
-// fonts-wine files refuses what it cannot read.
+// fonts-wine files refuses what it cannot read, is made once and then taken
+// from the cache, and is made again in place of a cache file it cannot trust.
 #include "app/BoldFace.h"
 #include "app/UiFonts.h"
 
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <QImage>
 #include <QPainter>
 #include <QTest>
 
 namespace {
+const QString RegularPath = QStringLiteral("/usr/share/wine/fonts/tahoma.ttf");
+const QString BoldPath = QStringLiteral("/usr/share/wine/fonts/tahomabd.ttf");
+
+QByteArray contents(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void overwrite(const QString &path, const QByteArray &content) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(content), content.size());
+}
+
 struct Ink {
     double coverage = 0; // sum of darkness, in pixels of full black
     int left = -1, right = -1;
@@ -51,6 +69,9 @@ class TestUiFonts : public QObject {
     Q_OBJECT
 
 private slots:
+    // The window's face is kept where tests keep their files, not in the user's cache.
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
     void boldIsHeavierAndFillsItsAdvances_data() {
         QTest::addColumn<QString>("text");
         QTest::newRow("port") << QStringLiteral("/dev/pts/0");
@@ -98,6 +119,70 @@ private slots:
         QFETCH(QByteArray, bold);
         QFETCH(QByteArray, regular);
         QVERIFY(BoldFaceFromOutlines(bold, regular).isEmpty());
+    }
+
+    void boldFaceIsMadeOnceThenTakenFromTheCache() {
+        if (!QFile::exists(BoldPath) || !QFile::exists(RegularPath))
+            QSKIP("fonts-wine is not installed");
+        QTemporaryDir cache;
+        bool fromCache = true;
+        const QByteArray made = CachedBoldFace(BoldPath, RegularPath, cache.path(), &fromCache);
+        QVERIFY(!fromCache);
+        QVERIFY(!made.isEmpty());
+        QCOMPARE(made, BoldFaceFromOutlines(contents(BoldPath), contents(RegularPath)));
+        QCOMPARE(CachedBoldFace(BoldPath, RegularPath, cache.path(), &fromCache), made);
+        QVERIFY(fromCache);
+    }
+
+    // A cache file that is not what the making would give now is made again and
+    // replaced; the face given is the one made, never the file's.
+    void untrustedCacheIsReplaced_data() {
+        QTest::addColumn<QString>("damage");
+        for (const char *damage : {"cut short", "a byte of the face changed", "an empty file",
+                                   "no kept face at all", "kept by another version",
+                                   "the bold file changed since", "the regular file changed since"})
+            QTest::newRow(damage) << QString::fromLatin1(damage);
+    }
+    void untrustedCacheIsReplaced() {
+        QFETCH(QString, damage);
+        if (!QFile::exists(BoldPath) || !QFile::exists(RegularPath))
+            QSKIP("fonts-wine is not installed");
+        QTemporaryDir dir;
+        // Copies, so that their times can change.
+        const QString bold = dir.filePath(QStringLiteral("tahomabd.ttf"));
+        const QString regular = dir.filePath(QStringLiteral("tahoma.ttf"));
+        QVERIFY(QFile::copy(BoldPath, bold) && QFile::copy(RegularPath, regular));
+        const QString cache = dir.filePath(QStringLiteral("cache"));
+        const QByteArray made = CachedBoldFace(bold, regular, cache);
+        const QStringList kept = QDir(cache + QStringLiteral("/bold-face")).entryList(QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        const QString file = cache + QStringLiteral("/bold-face/") + kept.front();
+        QByteArray cached = contents(file);
+
+        if (damage == QLatin1String("cut short")) {
+            overwrite(file, cached.first(cached.size() - 1000));
+        } else if (damage == QLatin1String("a byte of the face changed")) {
+            cached[cached.size() / 2] = char(cached[cached.size() / 2] ^ 0x20);
+            overwrite(file, cached);
+        } else if (damage == QLatin1String("an empty file")) {
+            overwrite(file, {});
+        } else if (damage == QLatin1String("no kept face at all")) {
+            overwrite(file, QByteArray(4096, 'x'));
+        } else if (damage == QLatin1String("kept by another version")) {
+            overwrite(file, cached.replace("quorvel bold face 1", "quorvel bold face 0"));
+        } else {
+            QFile source(damage.contains(QLatin1String("bold")) ? bold : regular);
+            QVERIFY(source.open(QIODevice::ReadWrite));
+            QVERIFY(
+                source.setFileTime(source.fileTime(QFileDevice::FileModificationTime).addSecs(60),
+                                   QFileDevice::FileModificationTime));
+        }
+
+        bool fromCache = true;
+        QCOMPARE(CachedBoldFace(bold, regular, cache, &fromCache), made);
+        QVERIFY(!fromCache);
+        QCOMPARE(CachedBoldFace(bold, regular, cache, &fromCache), made);
+        QVERIFY(fromCache);
     }
 };
 
