@@ -4,7 +4,8 @@
 // the file dialogs, the pending operation and the current profile path.
 #include "common/Comparison.h"
 #include "common/FieldMarks.h"
-#include "protocol/LinkHost.h"
+#include "link/LinkOperation.h"
+#include "link/LinkOutcome.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -22,6 +23,8 @@ class QTabWidget;
 class QTimer;
 class QWidget;
 class TClickableImage;
+class ControllerLink;
+class Transport;
 class TComm;
 class TCompareForm;
 class TDisplayField;
@@ -32,14 +35,19 @@ class TLowBatteryBox;
 class TNumberField;
 class TProgressLine;
 
-class TMainForm : public QMainWindow, public LinkHost {
+class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TMainForm(QWidget *parent = nullptr);
+    // The link talks over line when one is given (a test's), else over the
+    // serial port CommPort.
+    explicit TMainForm(QWidget *parent = nullptr, Transport *line = nullptr);
     ~TMainForm() override;
 
     // --- public state ---
+    // The link's pending operation, as the link last reported it.
     int next_op = opIdle;
+    // The folder the backups go to.
+    QString backupFolder;
     QString ActiveFile;
     // The controller last connected; its texts are on show in Controller Info.
     ControllerIdentity Identity;
@@ -117,10 +125,13 @@ public:
     QAction *mnHelpFile = nullptr;
 
     // --- components ---
+    // The conversation with the controller, and the line it talks over.
+    Transport *Line = nullptr;
+    ControllerLink *Link = nullptr;
+    // The serial component of the line (none on a test's line), and the link's
+    // connect-retry timer.
     TComm *CommPort = nullptr;
     QTimer *TimerConnect = nullptr;
-    // Ends a request whose reply does not come (single shot).
-    QTimer *TimerReply = nullptr;
     std::unique_ptr<TFileDialog> LoadFileDialog;
     std::unique_ptr<TFileDialog> SaveFileDialog;
     // Picks the profile that Compare sets beside the pages.
@@ -152,29 +163,18 @@ public:
     bool InBackupFolder(const QString &path) const;
     void SaveProfile(const QString &path);
 
-    // --- the link's view of the window ---
-    int nextOp() const override { return next_op; }
-    void setNextOp(int op) override;
-    bool sendFrame(const QByteArray &frame) override;
-    void setLineSpeed(quint32 baud) override;
-    void restartPort() override;
-    void closePort() override;
-    void startConnectTimer() override;
-    void stopConnectTimer() override;
-    void startReplyTimer(int ms) override;
-    void stopReplyTimer() override;
-    void linkLost() override;
-    Settings pageValues() const override;
-    void takeIdentity(const ControllerIdentity &identity) override;
-    void linkReady() override;
-    void takeBlock(std::uint8_t block, const Settings &settings, FieldSet fields) override;
-    void showField(FieldId field) override;
-    void showError(const QString &text) override;
-    void showSuccess(const QString &text) override;
-    void showRejection(const RejectionReport &report) override;
-    void showProgress(const LinkProgress &progress) override;
-    void heldChanged() override;
-    void fetchDone() override;
+    // --- the window's side of the link ---
+    void operationChanged(int op);
+    void showProgress(const LinkProgress &progress);
+    void takeIdentity(const ControllerIdentity &identity);
+    void linkLost();
+    void takeBlock(std::uint8_t block, const Settings &settings, FieldSet fields);
+    void heldChanged();
+    // The message of a finished operation, and the field it concerns.
+    void showOutcome(const LinkOutcome &outcome);
+    void fetchDone();
+    // Shows the field on its page with the focus.
+    void showField(FieldId field);
 
     // --- event handlers: window ---
     void FormShow();
@@ -191,7 +191,6 @@ public:
     // --- event handlers: link ---
     void btnPortConnectClick();
     void btnPortDisconnectClick();
-    void TimerConnectTimer();
     void btnBasReadClick();
     void btnPASReadClick();
     void btnThrReadClick();
@@ -201,8 +200,6 @@ public:
     void btnReadFlashClick();
     void btnWriteFlashClick();
     void CommPortReceiveData(QObject *Sender, const char *Buffer, quint16 BufferLength);
-    void CommPortLinkLost(QObject *Sender);
-    void TimerReplyTimer();
     void TimerProgressTimer();
 
     // --- event handlers: marks ---
@@ -262,8 +259,6 @@ private:
     void disableBlockButtons();
     // Offers the block commands and Load only while no operation runs.
     void refreshCommandStates();
-    // The controller has identified itself on the open port.
-    bool connected_ = false;
     // The fields the last profile load gave their defaults.
     ProfileDefaults profileDefaults_;
     // Compare waits for the controller's blocks to be read.

@@ -7,9 +7,9 @@
 #include "app/ProfilePaths.h"
 #include "app/TCompareForm.h"
 #include "common/Profiles.h"
+#include "link/ControllerLink.h"
 #include "platform/FileCheck.h"
 #include "platform/FileDialogs.h"
-#include "protocol/Communication.h"
 #include "protocol/HeldValues.h"
 
 #include <QAction>
@@ -28,9 +28,9 @@ void TMainForm::mnCompareClick() {
     compareAfterFetch_ = false;
     // The blocks not read yet in this connection are read first, into what the
     // controller holds only: the pages stay as they are.
-    if (connected_ && !held.knowsAll()) {
+    if (Link->connected() && !Link->held().knowsAll()) {
         compareAfterFetch_ = true;
-        StartFetch(*this);
+        Link->fetch();
         return;
     }
     showComparison();
@@ -49,13 +49,13 @@ void TMainForm::showComparison() {
         CompareForm->onTakeProfile = [this] { CompareTakeProfileClick(); };
     }
     std::optional<ComparedValues> controller;
-    if (connected_) {
-        controller = ComparedValues{held.values(), held.knownFields(), {}};
-        for (const UnshownByte &u : UnshownBytes(held))
+    if (Link->connected()) {
+        controller = ComparedValues{Link->held().values(), Link->held().knownFields(), {}};
+        for (const UnshownByte &u : UnshownBytes(Link->held()))
             controller->bytes[Index(u.field)] = ByteText(u.held);
     }
     CompareForm->showRows(CompareRows(CaptureSettings(*this), controller, compareProfile_),
-                          connected_, compareProfileName_);
+                          Link->connected(), compareProfileName_);
     if (!CompareForm->isVisible())
         CompareForm->open();
 }
@@ -92,9 +92,10 @@ void takeIntoPages(TMainForm &form, const ComparedValues &source, FieldSet chose
 } // namespace
 
 void TMainForm::CompareTakeControllerClick() {
-    if (!connected_)
+    if (!Link->connected())
         return;
-    takeIntoPages(*this, {held.values(), held.knownFields(), {}}, CompareForm->chosen());
+    takeIntoPages(*this, {Link->held().values(), Link->held().knownFields(), {}},
+                  CompareForm->chosen());
     showComparison();
 }
 

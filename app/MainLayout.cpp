@@ -14,12 +14,15 @@
 #include "common/ApplicationTitle.h"
 #include "common/Backups.h"
 #include "common/Preferences.h"
+#include "link/ControllerLink.h"
+#include "link/SerialTransport.h"
 #include "platform/FileDialogs.h"
 #include "platform/Pictures.h"
 #include "platform/TComm.h"
 #include "protocol/ControllerInfo.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
@@ -77,9 +80,20 @@ QPushButton *button(QWidget *parent, const char *name, const QString &caption, i
 
 } // namespace
 
-TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
+TMainForm::TMainForm(QWidget *parent, Transport *line) : QMainWindow(parent) {
     setObjectName(QStringLiteral("MainForm"));
     backupFolder = DefaultBackupFolder();
+    if (line) {
+        Line = line;
+    } else {
+        auto *serial = new SerialTransport(this);
+        CommPort = serial->comm();
+        Line = serial;
+    }
+    Link = new ControllerLink(*Line, this);
+    Link->setBackupSaver([this](const HeldValues &held) {
+        return SaveBackup(backupFolder, held, QDateTime::currentDateTime());
+    });
     setWindowTitle(ApplicationTitle());
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
@@ -128,11 +142,13 @@ TMainForm::~TMainForm() {
     // the focus while its siblings go, and the link may still post a delivery.
     cbbBasLowBat->onChange = {};
     cbbBasLowBat->onKeyPress = {};
-    TimerConnect->stop();
-    TimerReply->stop();
     TimerProgress->stop();
     TimerMarks->stop();
-    CommPort->disconnect(this);
+    // The link goes before its line.
+    Link->disconnect(this);
+    delete Link;
+    Link = nullptr;
+    TimerConnect = nullptr;
     for (const FieldInfo &f : Catalogue)
         FieldWidget(*this, f.id)->disconnect(this);
 }
@@ -256,10 +272,10 @@ void TMainForm::buildMenu() {
                                   QStringLiteral("&Read Back After Writing"), QKeySequence());
     // The switches as the user last left them.
     const WriteSwitches switches = LoadWriteSwitches();
-    backupBeforeWriting = switches.backupBeforeWriting;
-    readBackAfterWriting = switches.readBackAfterWriting;
-    for (auto [action, on] : {std::pair{mnBackupBeforeWriting, backupBeforeWriting},
-                              std::pair{mnReadBackAfterWriting, readBackAfterWriting}}) {
+    Link->backupBeforeWriting = switches.backupBeforeWriting;
+    Link->readBackAfterWriting = switches.readBackAfterWriting;
+    for (auto [action, on] : {std::pair{mnBackupBeforeWriting, switches.backupBeforeWriting},
+                              std::pair{mnReadBackAfterWriting, switches.readBackAfterWriting}}) {
         action->setCheckable(true);
         action->setChecked(on);
     }
@@ -271,14 +287,7 @@ void TMainForm::buildMenu() {
 }
 
 void TMainForm::buildComponents() {
-    CommPort = new TComm(this);
-    CommPort->setObjectName(QStringLiteral("CommPort"));
-    TimerConnect = new QTimer(this);
-    TimerConnect->setObjectName(QStringLiteral("TimerConnect"));
-    TimerConnect->setInterval(500);
-    TimerReply = new QTimer(this);
-    TimerReply->setObjectName(QStringLiteral("TimerReply"));
-    TimerReply->setSingleShot(true);
+    TimerConnect = Link->connectTimer();
     TimerProgress = new QTimer(this);
     TimerProgress->setObjectName(QStringLiteral("TimerProgress"));
     TimerProgress->setSingleShot(true);

@@ -1,5 +1,7 @@
-// TMainForm: the handlers that start link operations, route received bytes, and
-// the window's side of the conversation (what it shows, what it takes).
+// TMainForm: the handlers that start link operations, and the window's side of
+// the conversation: what it shows of the link's progress and outcomes, and what
+// it takes from the blocks read.
+#include "app/GeneralErrorBox.h"
 #include "app/GuardedSlot.h"
 #include "app/Main.h"
 #include "app/PageFields.h"
@@ -10,12 +12,13 @@
 #include "app/fields/TNumberField.h"
 #include "common/EscapedText.h"
 #include "common/Preferences.h"
+#include "link/ControllerLink.h"
+#include "link/OutcomeText.h"
+#include "platform/Exceptions.h"
 #include "platform/MessageBoxes.h"
 #include "platform/TComm.h"
-#include "protocol/Communication.h"
 #include "protocol/ControllerInfo.h"
 #include "protocol/Frames.h"
-#include "protocol/WriteAcknowledgements.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -34,98 +37,76 @@ void TMainForm::connectLinkHandlers() {
     ConnectGuarded(this, btnPortConnect, &QPushButton::clicked, &TMainForm::btnPortConnectClick);
     ConnectGuarded(this, btnPortDisconnect, &QPushButton::clicked,
                    &TMainForm::btnPortDisconnectClick);
-    ConnectGuarded(this, TimerConnect, &QTimer::timeout, &TMainForm::TimerConnectTimer);
-    ConnectGuarded(this, TimerReply, &QTimer::timeout, &TMainForm::TimerReplyTimer);
     ConnectGuarded(this, TimerProgress, &QTimer::timeout, &TMainForm::TimerProgressTimer);
     ConnectGuarded(this, mnBackupBeforeWriting, &QAction::triggered,
                    &TMainForm::mnBackupBeforeWritingClick);
     ConnectGuarded(this, mnReadBackAfterWriting, &QAction::triggered,
                    &TMainForm::mnReadBackAfterWritingClick);
-    connect(CommPort, &TComm::OnReceiveData, this,
-            [this](QObject *sender, const char *buffer, quint16 length) {
-                Guarded([&] { CommPortReceiveData(sender, buffer, length); });
+    // What the link reports; a failure in showing it goes to the general error box.
+    connect(Link, &ControllerLink::operationChanged, this,
+            [this](int op) { Guarded([&] { operationChanged(op); }); });
+    connect(Link, &ControllerLink::progress, this,
+            [this](const LinkProgress &p) { Guarded([&] { showProgress(p); }); });
+    connect(Link, &ControllerLink::identified, this,
+            [this](const ControllerIdentity &id) { Guarded([&] { takeIdentity(id); }); });
+    connect(Link, &ControllerLink::disconnected, this, [this] { Guarded([&] { linkLost(); }); });
+    connect(Link, &ControllerLink::blockTaken, this,
+            [this](std::uint8_t block, const Settings &settings, FieldSet fields) {
+                Guarded([&] { takeBlock(block, settings, fields); });
             });
-    connect(CommPort, &TComm::OnLinkLost, this,
-            [this](QObject *sender) { Guarded([&] { CommPortLinkLost(sender); }); });
+    connect(Link, &ControllerLink::heldChanged, this, [this] { Guarded([&] { heldChanged(); }); });
+    connect(Link, &ControllerLink::finished, this,
+            [this](const LinkOutcome &outcome) { Guarded([&] { showOutcome(outcome); }); });
 }
 
 void TMainForm::btnPortConnectClick() {
-    CommPort->SetCommName(cbbPort->currentText());
-    CommPort->SetBaudRate(1200);
     // A port that cannot be opened ends the handler here, in the general error box.
-    CommPort->StartComm();
-    TimerConnect->stop();
-    btnPortDisconnect->setEnabled(true);
-    btnPortConnect->setEnabled(false);
-    pending.clear();
-    connectAttempts = 0;
-    setNextOp(opConnect);
-    SendConnectRequest(*this);
+    if (const std::optional<QString> error = Link->connectTo(cbbPort->currentText()))
+        throw ECommsError(*error);
 }
 
 void TMainForm::btnPortDisconnectClick() {
-    TimerConnect->stop();
-    // A request in flight is given up with the port.
-    if (next_op != opConnect)
-        EndOperation(*this);
-    pending.clear();
-    CommPort->StopComm();
+    Link->disconnectPort();
     btnPortDisconnect->setEnabled(false);
     btnPortConnect->setEnabled(true);
-    connected_ = false;
     disableBlockButtons();
     hideProgress();
-    // What this controller holds is no longer known: no field is marked against it.
-    ForgetController(*this, ControllerIdentity());
-}
-
-void TMainForm::TimerConnectTimer() {
-    TimerConnect->stop();
-    SendConnectRequest(*this);
 }
 
 void TMainForm::btnBasReadClick() {
-    StartReadPage(*this, blkBasic);
+    Link->readBlock(blkBasic);
 }
 
 void TMainForm::btnPASReadClick() {
-    StartReadPage(*this, blkPAS);
+    Link->readBlock(blkPAS);
 }
 
 void TMainForm::btnThrReadClick() {
-    StartReadPage(*this, blkThrottle);
+    Link->readBlock(blkThrottle);
 }
 
 void TMainForm::btnBasWriteClick() {
-    StartWritePage(*this, blkBasic);
+    Link->writeBlock(blkBasic, CaptureSettings(*this));
 }
 
 void TMainForm::btnPASWriteClick() {
-    StartWritePage(*this, blkPAS);
+    Link->writeBlock(blkPAS, CaptureSettings(*this));
 }
 
 void TMainForm::btnThrWriteClick() {
-    StartWritePage(*this, blkThrottle);
+    Link->writeBlock(blkThrottle, CaptureSettings(*this));
 }
 
 void TMainForm::btnReadFlashClick() {
-    StartReadAll(*this);
+    Link->readAll();
 }
 
 void TMainForm::btnWriteFlashClick() {
-    StartWriteAll(*this);
+    Link->writeAll(CaptureSettings(*this));
 }
 
 void TMainForm::CommPortReceiveData(QObject *, const char *Buffer, quint16 BufferLength) {
-    RouteReply(*this, QByteArray(Buffer, BufferLength));
-}
-
-void TMainForm::CommPortLinkLost(QObject *) {
-    HandleLinkLost(*this);
-}
-
-void TMainForm::TimerReplyTimer() {
-    HandleReplyTimeout(*this);
+    Link->CommPortReceiveData(QByteArray(Buffer, BufferLength));
 }
 
 void TMainForm::TimerProgressTimer() {
@@ -134,19 +115,23 @@ void TMainForm::TimerProgressTimer() {
 }
 
 void TMainForm::mnBackupBeforeWritingClick() {
-    backupBeforeWriting = mnBackupBeforeWriting->isChecked();
-    SaveWriteSwitches({backupBeforeWriting, readBackAfterWriting});
+    Link->backupBeforeWriting = mnBackupBeforeWriting->isChecked();
+    SaveWriteSwitches({Link->backupBeforeWriting, Link->readBackAfterWriting});
 }
 
 void TMainForm::mnReadBackAfterWritingClick() {
-    readBackAfterWriting = mnReadBackAfterWriting->isChecked();
-    SaveWriteSwitches({backupBeforeWriting, readBackAfterWriting});
+    Link->readBackAfterWriting = mnReadBackAfterWriting->isChecked();
+    SaveWriteSwitches({Link->backupBeforeWriting, Link->readBackAfterWriting});
 }
 
-// --- the link's view of the window ---
+// --- what the link reports ---
 
-void TMainForm::setNextOp(int op) {
+void TMainForm::operationChanged(int op) {
     next_op = op;
+    if (op == opConnect) {
+        btnPortDisconnect->setEnabled(true);
+        btnPortConnect->setEnabled(false);
+    }
     refreshCommandStates();
     if (op == opIdle)
         hideProgress();
@@ -155,7 +140,7 @@ void TMainForm::setNextOp(int op) {
 void TMainForm::refreshCommandStates() {
     const bool running = BlockOperationRunning(next_op);
     for (QPushButton *b : blockButtons())
-        b->setEnabled(connected_ && !running);
+        b->setEnabled(Link->connected() && !running);
     // The switches too: a write plans its steps as it starts.
     for (QAction *a :
          {mnLoad, mnRestoreBackup, mnCompare, mnBackupBeforeWriting, mnReadBackAfterWriting})
@@ -174,52 +159,10 @@ void TMainForm::hideProgress() {
     ProgressLine->hide();
 }
 
-bool TMainForm::sendFrame(const QByteArray &frame) {
-    return CommPort->WriteCommData(frame.constData(), quint16(frame.size()));
-}
-
-void TMainForm::setLineSpeed(quint32 baud) {
-    CommPort->SetBaudRate(baud);
-}
-
-void TMainForm::restartPort() {
-    // A port closed meanwhile (Disconnect, a lost line) stays closed.
-    if (!CommPort->IsOpen())
-        return;
-    CommPort->StopComm();
-    CommPort->StartComm();
-}
-
-void TMainForm::closePort() {
-    CommPort->StopComm();
-}
-
-void TMainForm::startReplyTimer(int ms) {
-    TimerReply->start(ms);
-}
-
-void TMainForm::stopReplyTimer() {
-    TimerReply->stop();
-}
-
 void TMainForm::linkLost() {
-    TimerConnect->stop();
     btnPortDisconnect->setEnabled(false);
     btnPortConnect->setEnabled(true);
-    connected_ = false;
     disableBlockButtons();
-}
-
-void TMainForm::startConnectTimer() {
-    TimerConnect->start();
-}
-
-void TMainForm::stopConnectTimer() {
-    TimerConnect->stop();
-}
-
-Settings TMainForm::pageValues() const {
-    return CaptureSettings(*this);
 }
 
 void TMainForm::takeIdentity(const ControllerIdentity &identity) {
@@ -234,11 +177,7 @@ void TMainForm::takeIdentity(const ControllerIdentity &identity) {
     // The bound takes effect at the next set; the value shown stays as it is.
     if (identity.maxCurrentAmperes)
         speBasCurrLim->setMaximum(*identity.maxCurrentAmperes);
-}
-
-void TMainForm::linkReady() {
     btnPortDisconnect->setEnabled(true);
-    connected_ = true;
     refreshCommandStates();
 }
 
@@ -258,23 +197,36 @@ void TMainForm::showField(FieldId field) {
     FieldWidget(*this, field)->setFocus();
 }
 
-void TMainForm::showError(const QString &text) {
+void TMainForm::showOutcome(const LinkOutcome &outcome) {
     // The operation is over but for its message.
     hideProgress();
-    ShowMessage(
-        {this, QStringLiteral("ERROR"), text, MsgIcon::Error, MsgButtons::Ok, MsgResult::Ok});
-}
-
-void TMainForm::showSuccess(const QString &text) {
-    hideProgress();
-    ShowMessage({this, QStringLiteral("Information"), text, MsgIcon::Information, MsgButtons::Ok,
-                 MsgResult::Ok});
-}
-
-void TMainForm::showRejection(const RejectionReport &report) {
-    hideProgress();
-    // The page shown while the box is open stays until the user has read it.
-    ShowMessage({this, QStringLiteral("Error"), report.message, MsgIcon::Warning, MsgButtons::Ok,
-                 MsgResult::Ok});
-    showField(report.field);
+    const QString text = OutcomeMessage(outcome);
+    switch (BoxOf(outcome)) {
+    case OutcomeBox::None:
+        break;
+    case OutcomeBox::Information:
+        ShowMessage({this, QStringLiteral("Information"), text, MsgIcon::Information,
+                     MsgButtons::Ok, MsgResult::Ok});
+        break;
+    case OutcomeBox::Error:
+        ShowMessage(
+            {this, QStringLiteral("ERROR"), text, MsgIcon::Error, MsgButtons::Ok, MsgResult::Ok});
+        // The first field that did not stick.
+        if (outcome.kind == LinkOutcome::Kind::ReadBackDiffers && outcome.field)
+            showField(*outcome.field);
+        break;
+    case OutcomeBox::Rejection:
+        // The page shown while the box is open stays until the user has read it.
+        ShowMessage(
+            {this, QStringLiteral("Error"), text, MsgIcon::Warning, MsgButtons::Ok, MsgResult::Ok});
+        showField(*outcome.field);
+        break;
+    case OutcomeBox::General:
+        if (outcome.field)
+            showField(*outcome.field);
+        ShowGeneralError(text);
+        break;
+    }
+    if (outcome.op == opFetch && outcome.done())
+        fetchDone();
 }

@@ -10,6 +10,7 @@
 #include "app/fields/TFixedList.h"
 #include "app/fields/TLowBatteryBox.h"
 #include "app/fields/TNumberField.h"
+#include "link/ControllerLink.h"
 
 #include <QTimer>
 
@@ -44,8 +45,9 @@ void TMainForm::TimerMarksTimer() {
 }
 
 void TMainForm::refreshMarks() {
-    const FieldMarks marks = MarkFields(CaptureSettings(*this), held.values(), held.knownFields(),
-                                        profileDefaults_, UnshownBytes(held));
+    const FieldMarks marks =
+        MarkFields(CaptureSettings(*this), Link->held().values(), Link->held().knownFields(),
+                   profileDefaults_, UnshownBytes(Link->held()));
     for (const FieldInfo &f : Catalogue) {
         const FieldMark &mark = marks[Index(f.id)];
         FieldMarkWidgets[Index(f.id)]->setMark(mark);

@@ -1,6 +1,6 @@
 #include "app/TProgressLine.h"
 
-#include "protocol/LinkHost.h"
+#include "link/LinkOperation.h"
 
 #include <QPainter>
 

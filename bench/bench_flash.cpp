@@ -18,6 +18,7 @@
 // lateness against the floor and the time the window took to handle it.
 #include "app/Main.h"
 #include "common/CommonFunctions.h"
+#include "link/ControllerLink.h"
 #include "platform/TComm.h"
 #include "support/ControllerSim.h"
 
@@ -268,7 +269,7 @@ int main(int argc, char *argv[]) {
     // the run's own) and read back.
     const QTemporaryDir backups;
     form.backupFolder = backups.path();
-    form.backupBeforeWriting = form.readBackAfterWriting = true;
+    form.Link->backupBeforeWriting = form.Link->readBackAfterWriting = true;
     form.show();
     form.btnPortConnect->click();
     if (!QTest::qWaitFor([&] { return form.btnReadFlash->isEnabled(); }, ConnectBoundMs)) {

@@ -1,28 +1,27 @@
 #pragma once
-// The conversation with the controller from a terminal: the console program's
-// LinkHost, on the core's serial link, Qt timers and an event loop. Connect,
-// Read Flash and Write Flash (with its backup and read-back) run as the window
-// runs them, through the same routines of Communication; each call returns when
-// the core has ended the operation with its message.
+// The conversation with the controller from a terminal: the core's link on the
+// serial port, run in an event loop until each operation has ended. Connect,
+// Read Flash and Write Flash (with its backup and read-back) run as the
+// window's do; the exit status comes from the kind of the outcome.
 #include "cli/ExitStatus.h"
-#include "platform/TComm.h"
-#include "protocol/LinkHost.h"
+#include "link/ControllerLink.h"
+#include "link/SerialTransport.h"
 
 #include <QEventLoop>
 #include <QObject>
-#include <QTimer>
 #include <functional>
 #include <optional>
 
-class ConsoleLink : public QObject, public LinkHost {
+class ConsoleLink : public QObject {
     Q_OBJECT
 public:
     // How an operation ended.
     struct Outcome {
         ExitStatus status = ExitStatus::Done;
-        // The core's message: the success, the failure, or the rejection.
+        // The words of the outcome: the success, the failure, or the rejection.
         QString message;
-        // The field the tool or the controller refused.
+        // The field the tool or the controller refused, or the first that did
+        // not stick.
         std::optional<FieldId> field;
         // For a rejection during Write Flash: what was written before it.
         QString progress;
@@ -40,62 +39,33 @@ public:
     Outcome readAll();
     // Reads the blocks not yet known of in this connection, into held only.
     Outcome fetch();
-    // Write Flash of settings (with the connected controller's identity): a
-    // block that cannot be sent is refused before the first byte goes out; a
-    // backup and the read-back follow backupBeforeWriting and readBackAfterWriting.
+    // Write Flash of settings (with the connected controller's identity).
     Outcome writeAll(const Settings &settings);
 
-    const ControllerIdentity &identity() const { return held.values().identity; }
+    // The switches of writing, and where a backup goes.
+    void setWriting(bool backup, bool verify, const QString &backupFolder);
+
+    const ControllerIdentity &identity() const { return link_.identity(); }
+    const HeldValues &held() const { return link_.held(); }
+    const QString &lastBackup() const { return link_.lastBackup(); }
+    const std::array<BlockWrite, 3> &writes() const { return link_.writes(); }
 
     // Told of each step of a running operation.
     std::function<void(const QString &)> onProgress;
 
-    // --- LinkHost ---
-    int nextOp() const override { return nextOp_; }
-    void setNextOp(int op) override;
-    bool sendFrame(const QByteArray &frame) override;
-    void setLineSpeed(quint32 baud) override;
-    void restartPort() override;
-    void closePort() override;
-    void startConnectTimer() override;
-    void stopConnectTimer() override;
-    void startReplyTimer(int ms) override;
-    void stopReplyTimer() override;
-    Settings pageValues() const override;
-    void takeIdentity(const ControllerIdentity &identity) override;
-    void linkReady() override;
-    void linkLost() override;
-    void takeBlock(std::uint8_t block, const Settings &settings, FieldSet fields) override;
-    void showField(FieldId field) override;
-    void showError(const QString &text) override;
-    void showSuccess(const QString &text) override;
-    void showRejection(const RejectionReport &report) override;
-    void showProgress(const LinkProgress &progress) override;
+    // The exit status a script reads from an outcome of the link.
+    static ExitStatus StatusOf(const LinkOutcome &outcome);
 
 private:
     // Starts an operation and runs the event loop until it has ended.
     template <class Start> Outcome run(Start &&start);
-    // Runs a handler of the event loop; a failure it raises ends the operation
-    // and goes no further.
-    template <class Handler> void guarded(Handler &&handler) noexcept;
-    void record(ExitStatus status, const QString &message);
-    void finish();
-    // The connect timeout: Disconnect, as the window's button does it.
-    void giveUp(const QString &port, int timeoutMs);
+    Outcome told(const LinkOutcome &outcome) const;
+    void end();
 
-    TComm comm_;
-    QTimer connectTimer_;
-    QTimer replyTimer_;
+    SerialTransport transport_;
+    ControllerLink link_;
     QEventLoop loop_;
-    int nextOp_ = opIdle;
-    // The window's pages: what a write sends, and what a read sets.
-    Settings values_;
-    bool connecting_ = false;
-    bool writing_ = false;
-    bool finished_ = true;
-    // The line failed during the operation: a reply did not come, a frame was
-    // not sent, or the line was lost.
-    bool lineFailed_ = false;
-    std::optional<FieldId> shownField_;
-    Outcome outcome_;
+    QString backupFolder_;
+    bool running_ = false;
+    std::optional<LinkOutcome> outcome_;
 };

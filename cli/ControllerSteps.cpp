@@ -62,7 +62,7 @@ bool ReadController(ConsoleLink &link, ReadKind kind, const JobOptions &options,
     if (!outcome.message.isEmpty())
         report.progress(outcome.message);
     // The window shows only a low-battery voltage among the controller's choices.
-    const Settings &held = link.held.values();
+    const Settings &held = link.held().values();
     const QStringList choices = LowBatteryChoicesFor(held.identity);
     if (!choices.contains(held.lowBattery()))
         report.warn(QStringLiteral("%1: the controller holds %2 %3, which is none of the "

@@ -23,7 +23,7 @@ enum class ReadKind {
 };
 
 // Reads what the controller holds; true when it was read (the values are
-// link.held.values()). A value the window would not show as the controller
+// link.held().values()). A value the window would not show as the controller
 // holds it is a warning.
 bool ReadController(ConsoleLink &link, ReadKind kind, const JobOptions &options, Report &report,
                     ExitStatus &status);

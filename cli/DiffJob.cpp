@@ -60,5 +60,5 @@ ExitStatus RunDiff(const JobOptions &options, Report &report) {
     for (const QString &warning : BoundWarnings(path, asFile->settings, profile))
         report.warn(warning);
     // A byte the controller holds that no profile can hold differs from any file.
-    return show(options.port, path, HeldDifferences(link.held, profile), report);
+    return show(options.port, path, HeldDifferences(link.held(), profile), report);
 }

@@ -25,7 +25,7 @@ ExitStatus RunRead(const JobOptions &options, Report &report) {
         !ReadController(link, ReadKind::ReadFlash, options, report, status))
         return status;
     // What the controller holds, the low-battery voltage as it is.
-    const Settings &values = link.held.values();
+    const Settings &values = link.held().values();
     report.data().insert(QStringLiteral("fields"), FieldsJson(values));
 
     if (output.isEmpty()) {

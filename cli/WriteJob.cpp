@@ -57,11 +57,11 @@ ExitStatus dryRun(ConsoleLink &link, const Settings &values, const JobOptions &o
     ExitStatus status = ExitStatus::Done;
     if (!ReadController(link, ReadKind::Fetch, options, report, status))
         return status;
-    const QList<FieldDifference> changes = HeldDifferences(link.held, values);
+    const QList<FieldDifference> changes = HeldDifferences(link.held(), values);
     report.data().insert(
         QStringLiteral("changes"),
         DifferencesJson(changes, QStringLiteral("controller"), QStringLiteral("profile")));
-    report.print(changeTable(link.held, values, changes));
+    report.print(changeTable(link.held(), values, changes));
     report.print(QStringLiteral("%1 of %2 fields would change; nothing was written.")
                      .arg(changes.size())
                      .arg(FieldCount));
@@ -79,9 +79,9 @@ QJsonObject blocksJson(const ConsoleLink &link) {
     QJsonObject out;
     for (std::size_t i = 0; i < Blocks.size(); ++i) {
         QJsonValue written(false);
-        if (link.writes[i] == BlockWrite::Stored)
+        if (link.writes()[i] == BlockWrite::Stored)
             written = true;
-        else if (link.writes[i] == BlockWrite::Unknown)
+        else if (link.writes()[i] == BlockWrite::Unknown)
             written = QJsonValue(QJsonValue::Null);
         out.insert(QLatin1String(Blocks[i].name), written);
     }
@@ -90,7 +90,7 @@ QJsonObject blocksJson(const ConsoleLink &link) {
 
 // true when every block was stored, null when one may have been, else false.
 QJsonValue writtenJson(const ConsoleLink &link) {
-    const auto &w = link.writes;
+    const auto &w = link.writes();
     if (std::all_of(w.begin(), w.end(), [](BlockWrite b) { return b == BlockWrite::Stored; }))
         return true;
     if (std::any_of(w.begin(), w.end(), [](BlockWrite b) { return b == BlockWrite::Unknown; }))
@@ -143,16 +143,15 @@ ExitStatus RunWrite(const JobOptions &options, Report &report) {
     if (options.dryRun)
         return dryRun(link, values, options, report);
 
-    link.backupBeforeWriting = options.backup;
-    link.readBackAfterWriting = options.verify;
-    link.backupFolder = options.backupDir.isEmpty() ? DefaultBackupFolder() : options.backupDir;
+    link.setWriting(options.backup, options.verify,
+                    options.backupDir.isEmpty() ? DefaultBackupFolder() : options.backupDir);
     const ConsoleLink::Outcome outcome = link.writeAll(values);
     data.insert(QStringLiteral("message"), outcome.message);
     data.insert(QStringLiteral("blocks"), blocksJson(link));
     data.insert(QStringLiteral("written"), writtenJson(link));
-    if (!link.lastBackup.isEmpty()) {
-        data.insert(QStringLiteral("backup"), link.lastBackup);
-        report.print(QStringLiteral("Backup: %1").arg(QDir::toNativeSeparators(link.lastBackup)));
+    if (!link.lastBackup().isEmpty()) {
+        data.insert(QStringLiteral("backup"), link.lastBackup());
+        report.print(QStringLiteral("Backup: %1").arg(QDir::toNativeSeparators(link.lastBackup())));
     }
     if (outcome.status == ExitStatus::Done) {
         data.insert(QStringLiteral("verified"), options.verify);

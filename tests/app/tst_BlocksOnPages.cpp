@@ -2,10 +2,12 @@
 // low-battery choices a Basic read brings, and writes refused before sending.
 #include "app/GeneralErrorBox.h"
 #include "app/Main.h"
+#include "app/PageFields.h"
 #include "app/fields/TDisplayField.h"
 #include "app/fields/TFixedList.h"
 #include "app/fields/TLowBatteryBox.h"
 #include "app/fields/TNumberField.h"
+#include "link/ControllerLink.h"
 #include "protocol/ControllerInfo.h"
 #include "protocol/Frames.h"
 #include "protocol/ParameterBlocks.h"
@@ -26,7 +28,7 @@ void identify(TMainForm &form, int voltageCode, int maxCurrent) {
 
 // A read reply taken into the window's fields.
 void read(TMainForm &form, std::uint8_t block, const QByteArray &data) {
-    Settings s = form.pageValues();
+    Settings s = CaptureSettings(form);
     const FieldSet set = DecodeBlock(s, block, readReply(block, data));
     form.takeBlock(block, s, set);
 }
@@ -198,7 +200,7 @@ private slots:
         QCOMPARE(w->messages[0].caption, QCoreApplication::applicationName());
         // Nothing was sent, so nothing is awaited.
         QCOMPARE(form->next_op, int(opIdle));
-        QVERIFY(!form->pending.active());
+        QVERIFY(!form->Link->pending().active());
         QCOMPARE(form->pctrlProfile->currentIndex(), page < 0 ? pageBefore : page);
         if (page >= 0)
             QTRY_COMPARE(QApplication::focusWidget(), widget);

@@ -3,6 +3,7 @@
 // that reads fill, the bytes that writes put on the wire, rejected fields, a
 // READ pressed during Read Flash, a READ and a WRITE pressed at once, split
 // replies, a silent controller, and a line that is lost.
+#include "link/ControllerLink.h"
 #include "support/SimWindow.h"
 
 #include "protocol/Frames.h"
@@ -134,8 +135,8 @@ class LinkBlocksTest : public QObject {
         QVERIFY2(link->start(port), qPrintable(link->error));
         // These cases hold the link to the bare requests: with backups and
         // read-back off, a write is its frame and its acknowledgement alone.
-        link->form->backupBeforeWriting = false;
-        link->form->readBackAfterWriting = false;
+        link->form->Link->backupBeforeWriting = false;
+        link->form->Link->readBackAfterWriting = false;
         QVERIFY2(link->connectLink(), qPrintable(link->error));
         link->sim.clearFrames();
     }

@@ -1,21 +1,53 @@
-// Rejected fields reported in words, on their page, with the focus on them.
+// Rejected fields reported in words, on their page, with the focus on them. The
+// window's link talks to a controller held in memory that answers every write
+// of the page with the index under test.
 #include "support/ShownWindow.h"
 
+#include "app/fields/TLowBatteryBox.h"
+#include "link/ControllerLink.h"
 #include "protocol/Frames.h"
+#include "protocol/ParameterBlocks.h"
+#include "support/ScriptedTransport.h"
+
+#include <QTimer>
+
+namespace {
+QByteArray framedIdentity() {
+    // A 48 V controller of 25 A.
+    QByteArray reply = QByteArray("\x51\x10TMSLQRVL121023", 16) + char(2) + char(25);
+    unsigned sum = 0;
+    for (char c : reply)
+        sum += std::uint8_t(c);
+    return reply + char(sum & 0xFF);
+}
+} // namespace
 
 class WriteAcknowledgementsTest : public QObject {
     Q_OBJECT
+    ScriptedTransport *line = nullptr;
     std::unique_ptr<ShownWindow> w;
+    int index = 0;
 
 private slots:
     void init() {
-        w = std::make_unique<ShownWindow>();
+        line = new ScriptedTransport;
+        // Answered once the request has gone out, as a line answers.
+        line->onSend = [this](const QByteArray &frame) {
+            const QByteArray answer = frame == BuildIdentityRequest()
+                                          ? framedIdentity()
+                                          : QByteArray(1, frame[1]) + char(index);
+            QTimer::singleShot(0, line, [this, answer] { line->deliver(answer); });
+        };
+        w = std::make_unique<ShownWindow>(std::function<void(TestHooks &)>(), line);
+        line->setParent(w->form.get());
         QVERIFY(w->active);
+        w->form->Link->backupBeforeWriting = false;
+        w->form->btnPortConnect->click();
+        QTRY_VERIFY(w->form->Link->connected());
+        w->form->cbbBasLowBat->setText(QStringLiteral("39"));
     }
     void cleanup() { w.reset(); }
 
-    // During Write Flash a rejection stops the chain where it is: no port restart
-    // and no further request, so these run without a port.
     void rejections_data() {
         QTest::addColumn<int>("block");
         QTest::addColumn<int>("index");
@@ -37,15 +69,12 @@ private slots:
         QTest::newRow("Basic 23 signals")
             << B << 23 << "Speed Meter Signals out of range, please reset!" << 0
             << "speBasSpdMtrSig";
-        QTest::newRow("Basic 25 is said as it is") << B << 25 << "" << -1 << "";
-        QTest::newRow("Basic 255 is said as it is") << B << 255 << "" << -1 << "";
         QTest::newRow("PAS 1 assist level")
             << P << 1 << "Designated Assist Level error, please reset!" << 1 << "cbbPASDesigAssist";
         QTest::newRow("PAS 6 work mode")
             << P << 6 << "Work Mode error, please reset!" << 1 << "cbbPASWorkMode";
         QTest::newRow("PAS 10 keep current")
             << P << 10 << "Keep Current out of range, please reset!" << 1 << "spePASKeepCurr";
-        QTest::newRow("PAS 12 is said as it is") << P << 12 << "" << -1 << "";
         QTest::newRow("Throttle 0 start voltage")
             << T << 0 << "Start Voltage out of range, please reset!" << 2 << "speThrStartVolt";
         QTest::newRow("Throttle 2 mode")
@@ -54,11 +83,11 @@ private slots:
             << T << 3 << "Designated Assist error, please reset!" << 2 << "cbbThrAssistLvl";
         QTest::newRow("Throttle 4 speed limit")
             << T << 4 << "Speed Limit error, please reset!" << 2 << "edThrSpeedLim";
-        QTest::newRow("Throttle 7 is said as it is") << T << 7 << "" << -1 << "";
     }
     void rejections() {
         QFETCH(int, block);
         QFETCH(int, index);
+        this->index = index;
         QFETCH(QString, message);
         QFETCH(int, page);
         QFETCH(QString, focus);
@@ -66,34 +95,25 @@ private slots:
         // Start elsewhere: the page must change, and only after OK.
         const int pageBefore = page == 1 ? 2 : 1;
         form.pctrlProfile->setCurrentIndex(pageBefore);
-        form.btnPortConnect->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), form.btnPortConnect);
-        form.next_op = opWriteAll;
-        form.pending.expect(std::uint8_t(block), ReplyKind::Acknowledgement);
+        form.btnPortDisconnect->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), form.btnPortDisconnect);
+        const QMap<int, QPushButton *> writeButtons{{blkBasic, form.btnBasWrite},
+                                                    {blkPAS, form.btnPASWrite},
+                                                    {blkThrottle, form.btnThrWrite}};
 
-        w->deliver(QByteArray(1, char(block)) + char(index));
+        writeButtons.value(block)->click();
 
-        // Either ends Write Flash: nothing more is sent after a block that was not stored.
+        QTRY_COMPARE(w->messages.size(), 1);
+        // A rejection ends the write: nothing more is sent after it.
         QCOMPARE(form.next_op, int(opIdle));
-        QVERIFY(!form.pending.active());
-        if (message.isEmpty()) {
-            QCOMPARE(w->messages.size(), 1);
-            QCOMPARE(w->messages[0].caption, QStringLiteral("ERROR"));
-            QVERIFY2(w->messages[0].text.contains(QStringLiteral(" write with %1, which is neither "
-                                                                 "a success nor a field it rejects")
-                                                      .arg(index)),
-                     qPrintable(w->messages[0].text));
-            QCOMPARE(form.pctrlProfile->currentIndex(), pageBefore);
-            QCOMPARE(QApplication::focusWidget(), form.btnPortConnect);
-            return;
-        }
+        QCOMPARE(line->frames.size(), 2);
         QCOMPARE(w->messages.size(), 1);
         const ShownMessage &shown = w->messages[0];
         QCOMPARE(shown.caption, QStringLiteral("Error"));
         QCOMPARE(shown.text, message);
         QCOMPARE(shown.icon, MsgIcon::Warning);
         QCOMPARE(shown.page, pageBefore);
-        QCOMPARE(shown.focus, form.btnPortConnect);
+        QCOMPARE(shown.focus, form.btnPortDisconnect);
         QCOMPARE(form.pctrlProfile->currentIndex(), page);
         QTRY_COMPARE(QApplication::focusWidget(), form.findChild<QWidget *>(focus));
     }

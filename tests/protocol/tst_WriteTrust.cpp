@@ -2,6 +2,7 @@
 // against the controller simulator: the backup taken before the first write of
 // a connection, the read-back of every write, a backup folder that cannot take
 // the backup, the File menu's switches of both, and the progress of a long write.
+#include "link/ControllerLink.h"
 #include "support/SimWindow.h"
 
 #include "app/PageFields.h"
@@ -117,9 +118,9 @@ private slots:
 
         QCOMPARE(backupFiles().size(), 1);
         QVERIFY(backupFiles().first().startsWith("TMSL-QRVL-"));
-        QCOMPARE(form.lastBackup, backups.filePath(backupFiles().first()));
+        QCOMPARE(form.Link->lastBackup(), backups.filePath(backupFiles().first()));
         Settings saved, held;
-        QVERIFY(LoadSettings(form.lastBackup, saved).none());
+        QVERIFY(LoadSettings(form.Link->lastBackup(), saved).none());
         held.identity = form.Identity;
         TakeBlockBytes(held, blkBasic, Basic);
         TakeBlockBytes(held, blkPAS, PAS);
@@ -150,7 +151,7 @@ private slots:
         link->w->hooks.answerDialog = [&](const TFileDialog &dialog) {
             initialDir = dialog.InitialDir;
             title = dialog.Title;
-            return std::optional<QString>(form.lastBackup);
+            return std::optional<QString>(form.Link->lastBackup());
         };
 
         form.mnRestoreBackup->trigger();
@@ -171,7 +172,7 @@ private slots:
     void writeThatDidNotStickStopsWriteFlash() {
         connectWindow();
         TMainForm &form = *link->form;
-        form.backupBeforeWriting = false;
+        form.Link->backupBeforeWriting = false;
         fillPages();
         QVERIFY(link->sim.command("fault keepold byte=3 skip=1")); // Basic passes
 
@@ -238,12 +239,12 @@ private slots:
             QVERIFY(item->isCheckable() && item->isChecked());
             item->trigger();
         }
-        QVERIFY(!form.backupBeforeWriting && !form.readBackAfterWriting);
+        QVERIFY(!form.Link->backupBeforeWriting && !form.Link->readBackAfterWriting);
         {
             const TMainForm next;
             QVERIFY(!next.mnBackupBeforeWriting->isChecked());
             QVERIFY(!next.mnReadBackAfterWriting->isChecked());
-            QVERIFY(!next.backupBeforeWriting && !next.readBackAfterWriting);
+            QVERIFY(!next.Link->backupBeforeWriting && !next.Link->readBackAfterWriting);
         }
         fillPages();
 

@@ -3,6 +3,7 @@
 // at once and recorded together with the page and the focus at the moment it
 // opened.
 #include "app/Main.h"
+#include "link/Transport.h"
 #include "platform/TComm.h"
 #include "support/TestHooks.h"
 
@@ -22,8 +23,10 @@ struct ShownMessage {
 
 class ShownWindow {
 public:
-    // before sets up the hooks (the port lists, say) before the window is made.
-    explicit ShownWindow(const std::function<void(TestHooks &)> &before = {}) {
+    // before sets up the hooks (the port lists, say) before the window is made;
+    // line, when given, is the line the window's link talks over.
+    explicit ShownWindow(const std::function<void(TestHooks &)> &before = {},
+                         Transport *line = nullptr) {
         hooks.onMessage = [this](const MessageRequest &r) {
             messages.append({r.caption, r.text, r.icon,
                              form ? form->pctrlProfile->currentIndex() : -1,
@@ -33,7 +36,7 @@ public:
         };
         if (before)
             before(hooks);
-        form = std::make_unique<TMainForm>();
+        form = std::make_unique<TMainForm>(nullptr, line);
         form->show();
         active = QTest::qWaitForWindowActive(form.get());
     }
@@ -49,8 +52,7 @@ public:
 
     // A delivery of received bytes, through the window's own receive handler.
     void deliver(const QByteArray &bytes) {
-        emit form->CommPort->OnReceiveData(form->CommPort, bytes.constData(),
-                                           quint16(bytes.size()));
+        form->CommPortReceiveData(form->CommPort, bytes.constData(), quint16(bytes.size()));
     }
 
     TestHooks hooks; // first in, last out: the window never outlives them
