@@ -1,11 +1,16 @@
 // Exec to first paint, and peak memory, of the tool beside a matched peer (a
-// plain Qt window of the same client size with a File and a Help menu and one
-// button, same Qt, same build). The two start alternately, pair by pair, so
-// that a machine busy with other work slows both alike; the order within a
-// pair alternates too. Under a real X server: the one of DISPLAY, or a private
-// Xvfb when there is none; offscreen only when neither can be had.
-// Usage: bench_startup [pairs] (default 15). The last line gives the ratios,
-// time first: "ratio 1.24 (first paint), memory 1.12".
+// plain Qt window made of what the tool's window is made of: see
+// startup_peer.cpp; same Qt, same build). Both report what their window holds
+// once painted, and the bench fails when the two differ: a peer that no longer
+// matches measures nothing. The two start alternately, pair by pair, so that a
+// machine busy with other work slows both alike; the order within a pair
+// alternates too. Under a real X server: the one of DISPLAY, or a private Xvfb
+// when there is none; offscreen only when neither can be had. Where perf or
+// valgrind is found, the instructions each executes to its first paint are
+// counted too (a few interleaved runs, medians), which a busy machine does not
+// change. Usage: bench_startup [pairs] (default 15). The last line gives the
+// ratios of the medians, time first:
+// "ratio 1.24 (first paint), memory 1.12, instructions 1.20".
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -23,6 +28,7 @@ constexpr int StartBoundMs = 30000;
 struct Sample {
     double ms;
     double kib;
+    QString census; // what the window holds
 };
 
 double median(std::vector<double> v) {
@@ -93,7 +99,44 @@ std::optional<Sample> run(const QString &program, const QProcessEnvironment &env
                      p.readAllStandardError().constData());
         return std::nullopt;
     }
-    return Sample{ms, m.captured(1).toDouble()};
+    out += p.readAllStandardOutput();
+    const QRegularExpressionMatch census =
+        QRegularExpression(QStringLiteral("census ([^\n]*)")).match(QString::fromLatin1(out));
+    return Sample{ms, m.captured(1).toDouble(), census.captured(1)};
+}
+
+// The instructions the program executes in user space until it quits after its
+// first paint, by perf, or by valgrind where perf has no counter (as in many
+// virtual machines); nothing when neither can count.
+std::optional<double> instructions(const QString &program, const QProcessEnvironment &env) {
+    const auto counted = [&](const QString &counter, QStringList arguments,
+                             const QString &pattern) -> std::optional<double> {
+        const QString path = QStandardPaths::findExecutable(counter);
+        if (path.isEmpty())
+            return std::nullopt;
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(QFileInfo(program).absolutePath());
+        p.start(path, arguments << program);
+        if (!p.waitForFinished(20 * StartBoundMs)) {
+            p.kill();
+            p.waitForFinished();
+            return std::nullopt;
+        }
+        const QRegularExpressionMatch m =
+            QRegularExpression(pattern, QRegularExpression::MultilineOption)
+                .match(QString::fromLatin1(p.readAllStandardError()));
+        return m.hasMatch() ? std::optional<double>(m.captured(1).toDouble()) : std::nullopt;
+    };
+    if (const auto n = counted(QStringLiteral("perf"),
+                               {QStringLiteral("stat"), QStringLiteral("-x,"), QStringLiteral("-e"),
+                                QStringLiteral("instructions:u"), QStringLiteral("--")},
+                               QStringLiteral("^(\\d+),[^\n]*instructions")))
+        return n;
+    return counted(
+        QStringLiteral("valgrind"),
+        {QStringLiteral("--tool=callgrind"), QStringLiteral("--callgrind-out-file=/dev/null")},
+        QStringLiteral("Collected : (\\d+)"));
 }
 } // namespace
 
@@ -122,8 +165,16 @@ int main(int argc, char *argv[]) {
 
     std::vector<double> toolMs, peerMs, toolKib, peerKib, ratios;
     // One start of each first, unmeasured: the page cache warms for both alike.
-    if (!run(tool, env) || !run(peer, env))
+    const std::optional<Sample> toolFirst = run(tool, env), peerFirst = run(peer, env);
+    if (!toolFirst || !peerFirst)
         return 1;
+    if (toolFirst->census.isEmpty() || toolFirst->census != peerFirst->census) {
+        std::fprintf(stderr,
+                     "bench_startup: the peer no longer matches the tool's window\n"
+                     "  tool %s\n  peer %s\n",
+                     qPrintable(toolFirst->census), qPrintable(peerFirst->census));
+        return 1;
+    }
     for (int i = 0; i < pairs; ++i) {
         std::optional<Sample> t, p;
         if (i % 2 == 0) {
@@ -143,6 +194,14 @@ int main(int argc, char *argv[]) {
     }
     const double timeRatio = median(ratios);
     const double memoryRatio = median(toolKib) / median(peerKib);
+    std::vector<double> toolInstructions, peerInstructions;
+    for (int i = 0; i < 3; ++i) {
+        const std::optional<double> t = instructions(tool, env), p = instructions(peer, env);
+        if (!t || !p)
+            break;
+        toolInstructions.push_back(*t);
+        peerInstructions.push_back(*p);
+    }
     std::printf("exec to first paint, %d interleaved pairs, %s\n", pairs, qPrintable(where));
     std::printf("  tool  %7.1f ms median (%.1f to %.1f), peak %7.0f KiB\n", median(toolMs),
                 *std::min_element(toolMs.begin(), toolMs.end()),
@@ -150,6 +209,15 @@ int main(int argc, char *argv[]) {
     std::printf("  peer  %7.1f ms median (%.1f to %.1f), peak %7.0f KiB\n", median(peerMs),
                 *std::min_element(peerMs.begin(), peerMs.end()),
                 *std::max_element(peerMs.begin(), peerMs.end()), median(peerKib));
-    std::printf("ratio %.2f (first paint), memory %.2f\n", timeRatio, memoryRatio);
+    std::printf("  window %s\n", qPrintable(toolFirst->census));
+    if (toolInstructions.empty()) {
+        std::printf("ratio %.2f (first paint), memory %.2f\n", timeRatio, memoryRatio);
+        return 0;
+    }
+    std::printf("  instructions to first paint, median of %zu: tool %.1f M, peer %.1f M\n",
+                toolInstructions.size(), median(toolInstructions) / 1e6,
+                median(peerInstructions) / 1e6);
+    std::printf("ratio %.2f (first paint), memory %.2f, instructions %.2f\n", timeRatio,
+                memoryRatio, median(toolInstructions) / median(peerInstructions));
     return 0;
 }
