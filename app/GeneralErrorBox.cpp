@@ -1,6 +1,6 @@
 #include "app/GeneralErrorBox.h"
 
-#include "platform/MessageBoxes.h"
+#include "desktop/MessageBoxes.h"
 
 #include <QCoreApplication>
 

@@ -13,7 +13,7 @@ void ShowGeneralError(const QString &message);
 // Runs f; a failure it raises is shown in the general error box and goes no further.
 template <class F> void Guarded(F &&f) noexcept;
 
-#include "platform/Exceptions.h"
+#include "system/Exceptions.h"
 #include <exception>
 
 template <class F> void Guarded(F &&f) noexcept {

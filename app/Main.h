@@ -2,8 +2,8 @@
 // Module Main: the tool's one window. It owns every field of the three settings
 // pages, the Controller Info display, the serial link, the connect-retry timer,
 // the file dialogs, the pending operation and the current profile path.
-#include "common/Comparison.h"
-#include "common/FieldMarks.h"
+#include "marks/Comparison.h"
+#include "marks/FieldMarks.h"
 #include "link/LinkOperation.h"
 #include "link/LinkOutcome.h"
 

@@ -6,10 +6,10 @@
 #include "app/PageFields.h"
 #include "app/ProfilePaths.h"
 #include "app/TCompareForm.h"
-#include "common/Profiles.h"
+#include "profiles/Profiles.h"
 #include "link/ControllerLink.h"
-#include "platform/FileCheck.h"
-#include "platform/FileDialogs.h"
+#include "profiles/FileCheck.h"
+#include "desktop/FileDialogs.h"
 #include "protocol/HeldValues.h"
 
 #include <QAction>

@@ -3,11 +3,11 @@
 #include "app/Main.h"
 #include "app/PageFields.h"
 #include "app/ProfilePaths.h"
-#include "common/ApplicationTitle.h"
-#include "common/Profiles.h"
-#include "platform/FileCheck.h"
-#include "platform/FileDialogs.h"
-#include "platform/MessageBoxes.h"
+#include "system/ApplicationTitle.h"
+#include "profiles/Profiles.h"
+#include "profiles/FileCheck.h"
+#include "desktop/FileDialogs.h"
+#include "desktop/MessageBoxes.h"
 
 #include <QAction>
 #include <QDir>

@@ -4,10 +4,10 @@
 #include "app/TClickableImage.h"
 #include "app/fields/TFixedList.h"
 #include "app/fields/TLowBatteryBox.h"
-#include "common/CommonFunctions.h"
-#include "platform/FileCheck.h"
-#include "platform/IntConv.h"
-#include "platform/Shell.h"
+#include "serial/CommonFunctions.h"
+#include "profiles/FileCheck.h"
+#include "system/IntConv.h"
+#include "desktop/Shell.h"
 
 #include <QAction>
 #include <QCoreApplication>

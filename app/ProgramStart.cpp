@@ -1,11 +1,11 @@
 #include "app/ProgramStart.h"
 
-#include "common/ApplicationTitle.h"
+#include "system/ApplicationTitle.h"
 #include "app/Main.h"
 #include "app/ProgramIcon.h"
 #include "app/TApplication.h"
 
-#include "platform/ThemeManager.h"
+#include "desktop/ThemeManager.h"
 
 #include <QScreen>
 

@@ -3,7 +3,7 @@
 // profile file, one table grouped by page, differences highlighted. Rows ticked
 // can be taken into the pages from either column. It shows the rows the window
 // computes with the core and says what the user asked for; it decides nothing.
-#include "common/Comparison.h"
+#include "marks/Comparison.h"
 
 #include <QDialog>
 #include <functional>

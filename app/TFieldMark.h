@@ -4,7 +4,7 @@
 // load took the field's default. It stands on the page outside any layout, so
 // marking a field moves nothing, and it never takes the focus; its hint is the
 // mark's tooltip.
-#include "common/FieldMarks.h"
+#include "marks/FieldMarks.h"
 
 #include <QWidget>
 

@@ -3,7 +3,7 @@
 #include "app/GeneralErrorBox.h"
 #include "app/ProgramStart.h"
 #include "app/TApplication.h"
-#include "common/CommonFunctions.h"
+#include "serial/CommonFunctions.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

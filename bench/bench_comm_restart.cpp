@@ -1,7 +1,7 @@
 // How long the link takes to restart the port (StopComm, then StartComm) on a
 // pseudo-terminal; the tool does this after every reply of the controller.
 #include "PseudoTerminal.h"
-#include "platform/TComm.h"
+#include "serial/TComm.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -17,9 +17,9 @@
 // Usage: bench_flash [rounds] (default 5); add --verbose for each delivery's
 // lateness against the floor and the time the window took to handle it.
 #include "app/Main.h"
-#include "common/CommonFunctions.h"
+#include "serial/CommonFunctions.h"
 #include "link/ControllerLink.h"
-#include "platform/TComm.h"
+#include "serial/TComm.h"
 #include "support/ControllerSim.h"
 
 #include <QApplication>

@@ -3,8 +3,8 @@
 // Usage: bench_message_box [boxes] (default 30); under the X server of DISPLAY
 // when there is one.
 #include "app/Main.h"
-#include "platform/MessageBoxes.h"
-#include "platform/ThemeManager.h"
+#include "desktop/MessageBoxes.h"
+#include "desktop/ThemeManager.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

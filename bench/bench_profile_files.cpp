@@ -4,10 +4,10 @@
 // beside its floor: a plain read of the file, and a plain write of a new file,
 // its sync to the disk and its rename over the old one. The ratios to the
 // floors are printed too.
-#include "common/ProfileKeys.h"
-#include "platform/Exceptions.h"
-#include "platform/FileCheck.h"
-#include "platform/IniFile.h"
+#include "profiles/ProfileKeys.h"
+#include "system/Exceptions.h"
+#include "profiles/FileCheck.h"
+#include "profiles/IniFile.h"
 #include "tests/support/NonProfileFiles.h"
 
 #include <QElapsedTimer>

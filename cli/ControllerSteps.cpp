@@ -3,7 +3,7 @@
 #include "cli/FieldTable.h"
 #include "cli/Jobs.h"
 #include "cli/Report.h"
-#include "common/EscapedText.h"
+#include "system/EscapedText.h"
 #include "protocol/ControllerInfo.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "cli/Jobs.h"
 #include "cli/ProfileFiles.h"
 #include "cli/Report.h"
-#include "platform/Exceptions.h"
+#include "system/Exceptions.h"
 #include "protocol/HeldValues.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "cli/FieldTable.h"
 
-#include "platform/IntConv.h"
+#include "system/IntConv.h"
 
 namespace {
 QString pageOf(FieldId field) {

@@ -2,9 +2,9 @@
 #include "cli/FieldTable.h"
 #include "cli/Jobs.h"
 #include "cli/Report.h"
-#include "common/CommonFunctions.h"
-#include "common/SerialPortDescription.h"
-#include "platform/Exceptions.h"
+#include "serial/CommonFunctions.h"
+#include "serial/SerialPortDescription.h"
+#include "system/Exceptions.h"
 
 #include <QJsonArray>
 

@@ -1,10 +1,10 @@
 #include "cli/ProfileFiles.h"
 
 #include "cli/FieldTable.h"
-#include "common/Profiles.h"
-#include "platform/Exceptions.h"
-#include "platform/FileCheck.h"
-#include "platform/WholeFile.h"
+#include "profiles/Profiles.h"
+#include "system/Exceptions.h"
+#include "profiles/FileCheck.h"
+#include "profiles/WholeFile.h"
 
 #include <QTemporaryDir>
 

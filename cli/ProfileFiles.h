@@ -2,7 +2,7 @@
 // Profiles as the commands take and give them: loaded as the window's Load does,
 // refused where the window would refuse or where no profile stands, and saved
 // as a new file.
-#include "common/Profiles.h"
+#include "profiles/Profiles.h"
 #include "settings/Settings.h"
 
 #include <QString>

@@ -4,8 +4,8 @@
 #include "cli/Jobs.h"
 #include "cli/ProfileFiles.h"
 #include "cli/Report.h"
-#include "platform/Exceptions.h"
-#include "platform/FileCheck.h"
+#include "system/Exceptions.h"
+#include "profiles/FileCheck.h"
 
 ExitStatus RunRead(const JobOptions &options, Report &report) {
     const QString &output = options.output;

@@ -1,6 +1,6 @@
 #include "cli/Report.h"
 
-#include "platform/Exceptions.h"
+#include "system/Exceptions.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -5,8 +5,8 @@
 #include "cli/Jobs.h"
 #include "cli/ProfileFiles.h"
 #include "cli/Report.h"
-#include "common/Backups.h"
-#include "platform/Exceptions.h"
+#include "backups/Backups.h"
+#include "system/Exceptions.h"
 #include "protocol/HeldValues.h"
 #include "protocol/ParameterBlocks.h"
 

@@ -2,7 +2,7 @@
 // same core as the window and without a display.
 #include "cli/CommandLine.h"
 #include "cli/Report.h"
-#include "common/ApplicationTitle.h"
+#include "system/ApplicationTitle.h"
 
 #include <QCoreApplication>
 #include <cstdio>

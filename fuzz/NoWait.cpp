@@ -1,5 +1,5 @@
 // The fixed waits between frames give a real controller time; the fuzzer has none
 // to give.
-#include "platform/BlockingWait.h"
+#include "system/BlockingWait.h"
 
 void BlockingWait(int) {}

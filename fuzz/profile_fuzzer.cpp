@@ -8,11 +8,11 @@
 // Once per run, before the inputs: a named pipe, a link to /dev/zero and a folder
 // at a profile's path are refused without being opened (their refusal does not
 // depend on any input).
-#include "common/ProfileKeys.h"
-#include "platform/Exceptions.h"
-#include "platform/IniFile.h"
-#include "platform/IntConv.h"
-#include "platform/WholeFile.h"
+#include "profiles/ProfileKeys.h"
+#include "system/Exceptions.h"
+#include "profiles/IniFile.h"
+#include "system/IntConv.h"
+#include "profiles/WholeFile.h"
 
 #include <QDir>
 #include <QFile>

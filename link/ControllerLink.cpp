@@ -1,7 +1,7 @@
 #include "link/ControllerLink.h"
 
 #include "link/Transport.h"
-#include "platform/BlockingWait.h"
+#include "system/BlockingWait.h"
 #include "protocol/ControllerInfo.h"
 #include "protocol/Frames.h"
 #include "protocol/ParameterBlocks.h"

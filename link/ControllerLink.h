@@ -12,7 +12,7 @@
 // reply that never came, or the line that was lost. A finished operation is
 // reported before it is reset: while a message box opened from finished() is
 // up, operation() still names it.
-#include "common/Backups.h"
+#include "backups/Backups.h"
 #include "link/LinkOperation.h"
 #include "link/LinkOutcome.h"
 #include "protocol/HeldValues.h"

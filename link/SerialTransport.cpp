@@ -1,7 +1,7 @@
 #include "link/SerialTransport.h"
 
-#include "platform/Exceptions.h"
-#include "platform/TComm.h"
+#include "system/Exceptions.h"
+#include "serial/TComm.h"
 
 SerialTransport::SerialTransport(QObject *parent) : Transport(parent), comm_(new TComm(this)) {
     comm_->setObjectName(QStringLiteral("CommPort"));

@@ -1,6 +1,6 @@
 #include "protocol/ControllerInfo.h"
 
-#include "common/CommonFunctions.h"
+#include "serial/CommonFunctions.h"
 #include "protocol/Frames.h"
 
 #include <algorithm>

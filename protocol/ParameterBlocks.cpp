@@ -1,6 +1,6 @@
 #include "protocol/ParameterBlocks.h"
 
-#include "platform/IntConv.h"
+#include "system/IntConv.h"
 #include "protocol/ControllerInfo.h"
 #include "protocol/Frames.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/fields/FieldInput.h"
 
-#include "platform/IntConv.h"
+#include "system/IntConv.h"
 
 #include <QApplication>
 #include <QKeyEvent>

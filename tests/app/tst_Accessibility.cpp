@@ -7,7 +7,7 @@
 #include "app/TClickableImage.h"
 #include "app/fields/TDisplayField.h"
 #include "app/fields/TFixedList.h"
-#include "platform/MessageBoxes.h"
+#include "desktop/MessageBoxes.h"
 #include "support/TestHooks.h"
 
 #include <QAccessible>

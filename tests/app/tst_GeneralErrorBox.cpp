@@ -1,6 +1,6 @@
 // The general error box: the full-stop rule and the guard around every handler.
 #include "app/GeneralErrorBox.h"
-#include "platform/Exceptions.h"
+#include "system/Exceptions.h"
 #include "support/TestHooks.h"
 
 #include <QTest>

@@ -3,7 +3,7 @@
 // text and its rectangle does not reach into its field's.
 #include "app/Accessibility.h"
 #include "app/Main.h"
-#include "platform/ThemeManager.h"
+#include "desktop/ThemeManager.h"
 #include "support/TestHooks.h"
 
 #include <QLabel>

@@ -2,7 +2,7 @@
 // fails, the enabling rules of the link, shortcuts, help, the logo and exit.
 #include "app/TClickableImage.h"
 #include "app/fields/TDisplayField.h"
-#include "platform/Exceptions.h"
+#include "system/Exceptions.h"
 #include "support/SimWindow.h"
 
 #include <QAction>

@@ -6,7 +6,7 @@
 
 #include "app/PageFields.h"
 #include "app/TCompareForm.h"
-#include "common/Profiles.h"
+#include "profiles/Profiles.h"
 #include "protocol/Frames.h"
 
 #include <QAction>

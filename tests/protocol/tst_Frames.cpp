@@ -1,5 +1,5 @@
 // Frames, checksum, the receive buffer and received text.
-#include "common/CommonFunctions.h"
+#include "serial/CommonFunctions.h"
 #include "protocol/Frames.h"
 
 #include <QTest>

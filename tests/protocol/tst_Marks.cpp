@@ -5,8 +5,8 @@
 
 #include "app/PageFields.h"
 #include "app/TFieldMark.h"
-#include "common/Profiles.h"
-#include "platform/WholeFile.h"
+#include "profiles/Profiles.h"
+#include "profiles/WholeFile.h"
 
 #include <QAccessible>
 #include <QTemporaryDir>

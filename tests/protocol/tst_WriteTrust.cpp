@@ -6,7 +6,7 @@
 #include "support/SimWindow.h"
 
 #include "app/PageFields.h"
-#include "common/Profiles.h"
+#include "profiles/Profiles.h"
 #include "protocol/Frames.h"
 #include "protocol/HeldValues.h"
 

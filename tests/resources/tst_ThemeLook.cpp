@@ -2,7 +2,7 @@
 // and frames only: the fonts the window sets stay, every text still fits its
 // control at the window's own sizes, and every picture the theme draws is carried.
 #include "app/Main.h"
-#include "platform/ThemeManager.h"
+#include "desktop/ThemeManager.h"
 #include "support/TestHooks.h"
 
 #include <QComboBox>

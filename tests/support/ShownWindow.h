@@ -4,7 +4,7 @@
 // opened.
 #include "app/Main.h"
 #include "link/Transport.h"
-#include "platform/TComm.h"
+#include "serial/TComm.h"
 #include "support/TestHooks.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 #include "support/TestHooks.h"
 
-#include "common/CommonFunctions.h"
-#include "common/Preferences.h"
-#include "common/SystemSerialPorts.h"
-#include "platform/Shell.h"
+#include "serial/CommonFunctions.h"
+#include "system/Preferences.h"
+#include "serial/SystemSerialPorts.h"
+#include "desktop/Shell.h"
 
 #include <QStandardPaths>
 #include <QtGlobal>

@@ -15,8 +15,8 @@
 // The hooks themselves are installed and restored in one table in
 // TestHooks.cpp; the build fails when the tool declares one that the table
 // does not name.
-#include "platform/FileDialogs.h"
-#include "platform/MessageBoxes.h"
+#include "desktop/FileDialogs.h"
+#include "desktop/MessageBoxes.h"
 
 #include <QList>
 #include <QString>

@@ -1,0 +1,84 @@
+#include "desktop/MessageBoxes.h"
+
+#include "desktop/Pictures.h"
+
+#include <QMessageBox>
+
+namespace {
+MessageHandler &handlerSlot() {
+    static MessageHandler handler;
+    return handler;
+}
+
+const char *iconPath(MsgIcon icon) {
+    switch (icon) {
+    case MsgIcon::Information:
+        return ":/images/messages/information.png";
+    case MsgIcon::Warning:
+        return ":/images/messages/warning.png";
+    case MsgIcon::Error:
+        return ":/images/messages/error.png";
+    case MsgIcon::Question:
+        return ":/images/messages/question.png";
+    case MsgIcon::None:
+        break;
+    }
+    return nullptr;
+}
+
+QMessageBox::StandardButton toStandard(MsgResult r) {
+    switch (r) {
+    case MsgResult::Yes:
+        return QMessageBox::Yes;
+    case MsgResult::No:
+        return QMessageBox::No;
+    case MsgResult::Close:
+        return QMessageBox::Close;
+    case MsgResult::Ok:
+        break;
+    }
+    return QMessageBox::Ok;
+}
+} // namespace
+
+void SetMessageHandler(MessageHandler handler) {
+    handlerSlot() = std::move(handler);
+}
+
+MsgResult ShowMessage(const MessageRequest &request) {
+    if (handlerSlot())
+        return handlerSlot()(request);
+
+    QMessageBox box(request.owner);
+    box.setWindowTitle(request.caption);
+    box.setText(request.text);
+    // Our own icons, in the look of the window's other pictures; the box's
+    // accessible description carries the text, so a screen reader reads it out
+    // when the box announces itself.
+    if (const char *icon = iconPath(request.icon))
+        box.setIconPixmap(RenderedPicture(QLatin1String(icon), box.devicePixelRatioF()));
+    box.setAccessibleName(request.caption);
+    box.setAccessibleDescription(request.text);
+    switch (request.buttons) {
+    case MsgButtons::Ok:
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    case MsgButtons::YesNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        break;
+    case MsgButtons::Close:
+        box.setStandardButtons(QMessageBox::Close);
+        break;
+    }
+    box.setDefaultButton(toStandard(request.defaultButton));
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return MsgResult::Yes;
+    case QMessageBox::No:
+        return MsgResult::No;
+    case QMessageBox::Close:
+        return MsgResult::Close;
+    default:
+        return MsgResult::Ok;
+    }
+}
