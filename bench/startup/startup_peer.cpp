@@ -76,9 +76,12 @@ int main(int argc, char *argv[]) {
     app.installEventFilter(&reporter);
     QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/wine/fonts/tahoma.ttf"));
     QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/wine/fonts/tahomabd.ttf"));
-    QApplication::setFont(tahoma(11));
 
+    // As in the tool: the application's font is set once the window exists, so
+    // that the window, its menu bar and its client area keep the system's font
+    // while the pages and the panel are given Tahoma.
     QMainWindow window;
+    QApplication::setFont(tahoma(11));
     QMenu *file = window.menuBar()->addMenu(QStringLiteral("&File"));
     for (const char *item :
          {"&Save", "Save &As...", "&Load", "Res&tore Backup...", "", "&Compare...", "",
@@ -136,12 +139,15 @@ int main(int argc, char *argv[]) {
     spinRow(throttle, QStringLiteral("Start Current [%]: "));
     readWrite(throttle.widget);
 
+    for (QWidget *page : {basic.widget, pedal.widget, throttle.widget})
+        page->setFont(tahoma(11));
     pages->addTab(basic.widget, QStringLiteral("Basic"));
     pages->addTab(pedal.widget, QStringLiteral("Pedal Assist"));
     pages->addTab(throttle.widget, QStringLiteral("Throttle Handle"));
 
     auto *panel = new QWidget(client);
     panel->setGeometry(417, 0, 261, 586);
+    panel->setFont(tahoma(11));
     auto *picture = new QLabel(panel);
     picture->setGeometry(12, 8, 237, 203);
     picture->setPixmap(QPixmap(QStringLiteral(QUORVEL_SOURCE_DIR "/resources/images/logo.png")));
