@@ -11,6 +11,7 @@
 #include "protocol/ParameterBlocks.h"
 #include "protocol/WriteAcknowledgements.h"
 #include "support/ScriptedTransport.h"
+#include "support/WritablePages.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -21,19 +22,6 @@ namespace {
 [[noreturn]] void fail(const char *what, const QString &detail = {}) {
     std::fprintf(stderr, "property failed: %s %s\n", what, qPrintable(detail));
     std::abort();
-}
-
-// Valid page values for every block.
-Settings pages() {
-    Settings s;
-    s.identity.nominalVoltage = QStringLiteral("36V");
-    s.identity.voltageCode = 1;
-    s.identity.maxCurrentAmperes = 30;
-    s.setLowBattery(QStringLiteral("30"));
-    for (const FieldInfo &f : Catalogue)
-        if (f.kind == FieldKind::FixedList)
-            s.set(f.id, 0);
-    return s;
 }
 
 // Watches the link on a line held in memory: what it sends and what it tells.
@@ -184,13 +172,13 @@ void start(Checker &c, std::uint8_t how) {
         c.link.readBlock(blocks[(how / 6) % 3]);
         break;
     case 2:
-        c.link.writeBlock(blocks[(how / 6) % 3], pages());
+        c.link.writeBlock(blocks[(how / 6) % 3], WritablePages());
         break;
     case 3:
         c.link.readAll();
         break;
     case 4:
-        c.link.writeAll(pages());
+        c.link.writeAll(WritablePages());
         break;
     default:
         break; // idle: every delivery is stale

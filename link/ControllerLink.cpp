@@ -1,11 +1,11 @@
 #include "link/ControllerLink.h"
 
 #include "link/Transport.h"
-#include "system/BlockingWait.h"
 #include "protocol/ControllerInfo.h"
 #include "protocol/Frames.h"
 #include "protocol/ParameterBlocks.h"
 #include "protocol/WriteAcknowledgements.h"
+#include "system/BlockingWait.h"
 
 #include <algorithm>
 
@@ -430,12 +430,16 @@ void ControllerLink::portLost(const QString &cause) {
     o.reason = cause;
     if (o.op == opConnect)
         o.op = opIdle;
+    dropLine();
+    finish(o);
+}
+
+void ControllerLink::dropLine() {
     connectTimer_.stop();
     transport_.close();
     connected_ = false;
     forgetController(ControllerIdentity());
     emit disconnected();
-    finish(o);
 }
 
 // --- the replies ---
@@ -587,10 +591,6 @@ void ControllerLink::HandleLinkLost() {
     LinkOutcome o = outcome(LinkOutcome::Kind::LineLost, awaited ? pending_.block() : 0);
     if ((!awaited && !chain) || finishing_ || o.op == opConnect)
         o.op = opIdle;
-    connectTimer_.stop();
-    transport_.close();
-    connected_ = false;
-    forgetController(ControllerIdentity());
-    emit disconnected();
+    dropLine();
     finish(o);
 }

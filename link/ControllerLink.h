@@ -132,6 +132,8 @@ private:
     void confirmRead(std::uint8_t block, const QByteArray &held);
     void takeHeld(std::uint8_t block, const QByteArray &data);
     void portLost(const QString &cause);
+    // The line is gone: the port closed, nothing known of the controller.
+    void dropLine();
     int backupReads() const;
     int unknownBlocks() const;
     int writeSteps(int blocks) const;

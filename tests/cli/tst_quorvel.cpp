@@ -1,7 +1,7 @@
 // The console program quorvel, run as a script runs it, against the controller
 // simulator on a pseudo-terminal: what goes over the line, what it prints and
 // how it exits.
-#include "support/ControllerSim.h"
+#include "support/QuorvelProcess.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -21,64 +21,6 @@
 #include <unistd.h>
 
 namespace {
-// A bound for waits that only a failure reaches; a loaded machine is slow.
-constexpr int FailureBoundMs = 30000;
-
-struct Run {
-    int exitCode = -1; // -1: it did not end by itself
-    QString out;
-    QString err;
-    qint64 elapsedMs = 0;
-    bool meanwhileDone = true;
-};
-
-// The user's data folder of every run: backups taken by default go there, not
-// into the home folder of whoever runs the tests.
-const QTemporaryDir &DataHome() {
-    static const QTemporaryDir home;
-    return home;
-}
-
-// The folder the window keeps its backups in, under DataHome().
-QString WindowBackupFolder() {
-    return DataHome().filePath(QStringLiteral("Tamsel - Quorvel Configuration Tool/Backups"));
-}
-
-// Runs quorvel to its end; meanwhile the event loop keeps reading the
-// simulator's log, and meanwhile() runs once quorvel has started (false when
-// what it did or awaited failed; the run is then not awaited). Standard output
-// and error go to outputFile and errorFile when they are named.
-Run Quorvel(const QStringList &arguments, const std::function<bool()> &meanwhile = {},
-            const QString &outputFile = {}, const QString &errorFile = {}) {
-    QProcess process;
-    if (!outputFile.isEmpty())
-        process.setStandardOutputFile(outputFile);
-    if (!errorFile.isEmpty())
-        process.setStandardErrorFile(errorFile);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), DataHome().path());
-    process.setProcessEnvironment(environment);
-    QElapsedTimer clock;
-    clock.start();
-    process.start(QStringLiteral(QUORVEL_PROGRAM), arguments);
-    Run run;
-    run.meanwhileDone = !meanwhile || meanwhile();
-    const bool ended =
-        run.meanwhileDone &&
-        QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, FailureBoundMs);
-    run.elapsedMs = clock.elapsed();
-    if (!ended) {
-        process.kill();
-        process.waitForFinished();
-    } else if (process.error() != QProcess::FailedToStart &&
-               process.exitStatus() == QProcess::NormalExit) {
-        run.exitCode = process.exitCode();
-    }
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
-
 // A pseudo-terminal to give quorvel as its standard error, so that it shows
 // progress as it does to a person.
 class Terminal {
@@ -112,54 +54,6 @@ private:
     QString path_;
 };
 
-QString Shown(const Run &run) {
-    return QStringLiteral("exit %1\nstdout:\n%2\nstderr:\n%3")
-        .arg(run.exitCode)
-        .arg(run.out, run.err);
-}
-
-// The write requests the controller received, oldest first.
-QList<QByteArray> WriteFrames(const ControllerSim &sim) {
-    QList<QByteArray> writes;
-    for (const QByteArray &frame : sim.frames())
-        if (frame.startsWith('\x16'))
-            writes << frame;
-    return writes;
-}
-
-// The profile at source with some keys changed ({"Pedal Assist/SC", "15"}),
-// saved at path; empty when it cannot be.
-QString WithChanges(const QString &source, const QString &path,
-                    const QMap<QString, QString> &changes) {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return {};
-    QStringList lines = QString::fromLatin1(in.readAll()).split(QStringLiteral("\r\n"));
-    QString section;
-    for (QString &line : lines) {
-        if (line.startsWith(u'['))
-            section = line.mid(1, line.indexOf(u']') - 1);
-        const QString key = line.section(u'=', 0, 0);
-        if (changes.contains(section + u'/' + key))
-            line = key + u'=' + changes.value(section + u'/' + key);
-    }
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly) ||
-        out.write(lines.join(QStringLiteral("\r\n")).toLatin1()) < 0)
-        return {};
-    return path;
-}
-
-// The default profile (valid for the simulator's controller), changed.
-QString Profile(const QTemporaryDir &dir, const QString &name,
-                const QMap<QString, QString> &changes = {}) {
-    return WithChanges(QStringLiteral(QUORVEL_DEFAULT_PROFILE), dir.filePath(name), changes);
-}
-
-QByteArray Contents(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 } // namespace
 
 class QuorvelTest : public QObject {
@@ -187,14 +81,14 @@ private slots:
         old.write("; notes of another bike\r\n[Basic]\r\nXYZ=1\r\n");
         old.close();
         for (const QString &path : {fresh, replaced}) {
-            const Run read = Quorvel({"read", "--port", sim.portPath(), "-o", path});
+            const QuorvelRun read = RunQuorvel({"read", "--port", sim.portPath(), "-o", path});
             QVERIFY2(read.exitCode == 0, qPrintable(Shown(read)));
         }
-        QVERIFY(Contents(fresh).startsWith("[Basic]\r\nLBP=41\r\nLC=17\r\n"));
-        QCOMPARE(Contents(replaced), Contents(fresh));
+        QVERIFY(FileContents(fresh).startsWith("[Basic]\r\nLBP=41\r\nLC=17\r\n"));
+        QCOMPARE(FileContents(replaced), FileContents(fresh));
 
         sim.clearFrames();
-        const Run write = Quorvel({"write", "--port", sim.portPath(), fresh});
+        const QuorvelRun write = RunQuorvel({"write", "--port", sim.portPath(), fresh});
         QVERIFY2(write.exitCode == 0, qPrintable(Shown(write)));
         QVERIFY2(write.out.endsWith(QStringLiteral("Flash write successful\n")),
                  qPrintable(Shown(write)));
@@ -208,7 +102,7 @@ private slots:
         const QString backup =
             write.out.section(u'\n', 0, 0).section(QStringLiteral("Backup: "), 1);
         QVERIFY2(backup.startsWith(WindowBackupFolder() + u'/'), qPrintable(Shown(write)));
-        const QByteArray kept = Contents(backup);
+        const QByteArray kept = FileContents(backup);
         QVERIFY2(kept.startsWith("; Backup of controller TMSL QRVL"), kept.constData());
         // Under the identity, the bytes held, block by block, then the profile.
         const QList<QByteArray> lines = kept.split('\n');
@@ -216,7 +110,7 @@ private slots:
         for (int i = 1; i <= 3; ++i)
             keptBytes += lines[i].mid(lines[i].indexOf(':') + 1).trimmed() + ' ';
         QCOMPARE(keptBytes.trimmed(), held.toHex(' ').toUpper());
-        QCOMPARE(lines.mid(4).join('\n'), Contents(fresh));
+        QCOMPARE(lines.mid(4).join('\n'), FileContents(fresh));
     }
 
     // A field the controller rejects ends Write Flash with its message and its
@@ -270,10 +164,10 @@ private slots:
         if (!fault.isEmpty())
             QVERIFY(sim.command(fault));
         QTemporaryDir dir;
-        const QString profile = Profile(dir, QStringLiteral("bike.el"));
+        const QString profile = ChangedProfile(dir, QStringLiteral("bike.el"));
 
-        const Run write =
-            Quorvel(QStringList{"write", "--port", sim.portPath(), profile} + options);
+        const QuorvelRun write =
+            RunQuorvel(QStringList{"write", "--port", sim.portPath(), profile} + options);
         QVERIFY2(write.exitCode == exitCode, qPrintable(Shown(write)));
         QVERIFY2(write.err.contains(said), qPrintable(Shown(write)));
         QCOMPARE(WriteFrames(sim).size(), writesSent);
@@ -297,7 +191,7 @@ private slots:
         QTemporaryDir dir;
         const QString port = portOpens ? sim.portPath() : dir.filePath(QStringLiteral("ttyNone"));
 
-        const Run info = Quorvel({"info", "--port", port, "--connect-timeout", "1"});
+        const QuorvelRun info = RunQuorvel({"info", "--port", port, "--connect-timeout", "1"});
         QVERIFY2(info.exitCode == 3, qPrintable(Shown(info)));
         QVERIFY2(info.err.contains(port) && info.err.contains(said), qPrintable(Shown(info)));
         QVERIFY2(info.elapsedMs < 1000 + 5000, qPrintable(QString::number(info.elapsedMs)));
@@ -317,7 +211,7 @@ private slots:
         const QString manufacturer = QStringLiteral("\\x1b[8m");
         const QString model = QStringLiteral("\\x1bc\\\\\\x9b");
 
-        const Run info = Quorvel({"info", "--port", sim.portPath()});
+        const QuorvelRun info = RunQuorvel({"info", "--port", sim.portPath()});
         QVERIFY2(info.exitCode == 0, qPrintable(Shown(info)));
         QVERIFY2(info.out.contains(QRegularExpression(QStringLiteral("Manufacturer: +") +
                                                       QRegularExpression::escape(manufacturer) +
@@ -329,14 +223,15 @@ private slots:
 
         Terminal terminal;
         QVERIFY(!terminal.path().isEmpty());
-        const Run read = Quorvel({"read", "--port", sim.portPath()}, {}, {}, terminal.path());
+        const QuorvelRun read =
+            RunQuorvel({"read", "--port", sim.portPath()}, {}, {}, terminal.path());
         QVERIFY2(read.exitCode == 0, qPrintable(Shown(read)));
         const QString progress = QString::fromUtf8(terminal.written());
         QVERIFY2(progress.contains(QStringLiteral("Connected to %1 %2").arg(manufacturer, model)),
                  qPrintable(progress));
         QVERIFY2(!progress.contains(QChar(0x1b)), qPrintable(progress));
 
-        const Run json = Quorvel({"info", "--port", sim.portPath(), "--json"});
+        const QuorvelRun json = RunQuorvel({"info", "--port", sim.portPath(), "--json"});
         const QJsonObject identity =
             QJsonDocument::fromJson(json.out.toUtf8()).object().value("identity").toObject();
         QCOMPARE(identity.value("manufacturer").toString(), QStringLiteral("\x1b[8m"));
@@ -351,7 +246,8 @@ private slots:
         QSerialPort holder(sim.portPath());
         QVERIFY2(holder.open(QIODevice::ReadWrite), qPrintable(holder.errorString()));
 
-        const Run info = Quorvel({"info", "--port", sim.portPath(), "--connect-timeout", "5"});
+        const QuorvelRun info =
+            RunQuorvel({"info", "--port", sim.portPath(), "--connect-timeout", "5"});
         QVERIFY2(info.exitCode == 3, qPrintable(Shown(info)));
         QVERIFY2(info.err.contains(sim.portPath() + QStringLiteral(": Error opening serial port: "
                                                                    "the port is in use by another "
@@ -365,7 +261,7 @@ private slots:
         QVERIFY2(sim.start(), qPrintable(sim.errorString()));
         QVERIFY(sim.command("set pas 03 05 11 13 07 20 2A 64 08 C8 50"));
 
-        const Run read = Quorvel({"read", "--port", sim.portPath(), "--json"});
+        const QuorvelRun read = RunQuorvel({"read", "--port", sim.portPath(), "--json"});
         QVERIFY2(read.exitCode == 0, qPrintable(Shown(read)));
         QJsonParseError error;
         const QJsonObject json = QJsonDocument::fromJson(read.out.toUtf8(), &error).object();
@@ -416,7 +312,7 @@ private slots:
         QVERIFY2(sim.start(), qPrintable(sim.errorString()));
         QTemporaryDir dir;
         const QString first = dir.filePath(QStringLiteral("controller.el"));
-        const Run read = Quorvel({"read", "--port", sim.portPath(), "-o", first});
+        const QuorvelRun read = RunQuorvel({"read", "--port", sim.portPath(), "-o", first});
         QVERIFY2(read.exitCode == 0, qPrintable(Shown(read)));
         const QString path = dir.filePath(QStringLiteral("second.el"));
         if (second == QLatin1String("folder")) {
@@ -425,7 +321,7 @@ private slots:
             QFile wide(path);
             QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
             QVERIFY(wide.open(QIODevice::WriteOnly));
-            QVERIFY(wide.write(utf16(QString::fromLatin1(Contents(first)))) > 0);
+            QVERIFY(wide.write(utf16(QString::fromLatin1(FileContents(first)))) > 0);
         } else if (second == QLatin1String("no keys")) {
             QFile notes(path);
             QVERIFY(notes.open(QIODevice::WriteOnly));
@@ -434,11 +330,12 @@ private slots:
             QMap<QString, QString> changes;
             if (!second.isEmpty())
                 changes.insert(second.section(u'=', 0, 0), second.section(u'=', 1));
-            QVERIFY(!WithChanges(first, path, changes).isEmpty());
+            QVERIFY(!ProfileWithChanges(first, path, changes).isEmpty());
         }
 
-        const Run diff = againstController ? Quorvel({"diff", "--port", sim.portPath(), path})
-                                           : Quorvel({"diff", first, path});
+        const QuorvelRun diff = againstController
+                                    ? RunQuorvel({"diff", "--port", sim.portPath(), path})
+                                    : RunQuorvel({"diff", first, path});
         QVERIFY2(diff.exitCode == exitCode, qPrintable(Shown(diff)));
         QVERIFY2((diff.out + diff.err).contains(QRegularExpression(said)), qPrintable(Shown(diff)));
         QCOMPARE(diff.out.isEmpty(), exitCode != 1);
@@ -449,10 +346,12 @@ private slots:
         ControllerSim sim({"--no-pacing"});
         QVERIFY2(sim.start(), qPrintable(sim.errorString()));
         QTemporaryDir dir;
-        const QString profile = Profile(dir, QStringLiteral("bike.el"), {{"Basic/LC", "20"}});
+        const QString profile =
+            ChangedProfile(dir, QStringLiteral("bike.el"), {{"Basic/LC", "20"}});
         const QByteArray before = sim.block("basic");
 
-        const Run dry = Quorvel({"write", "--port", sim.portPath(), profile, "--dry-run"});
+        const QuorvelRun dry =
+            RunQuorvel({"write", "--port", sim.portPath(), profile, "--dry-run"});
         QVERIFY2(dry.exitCode == 0, qPrintable(Shown(dry)));
         QVERIFY2(dry.out.contains(QRegularExpression(
                      QStringLiteral("\\*\\s+Basic\\s+Current Limit \\[A\\]\\s+18\\s+20"))),
@@ -483,9 +382,10 @@ private slots:
         QVERIFY2(sim.start(), qPrintable(sim.errorString()));
         QVERIFY(sim.command("fault silent answers=2"));
         QTemporaryDir dir;
-        const QString profile = Profile(dir, QStringLiteral("bike.el"), {{"Basic/LC", "20"}});
+        const QString profile =
+            ChangedProfile(dir, QStringLiteral("bike.el"), {{"Basic/LC", "20"}});
 
-        const Run run = Quorvel({command, "--port", sim.portPath(), profile}, [&] {
+        const QuorvelRun run = RunQuorvel({command, "--port", sim.portPath(), profile}, [&] {
             // The first identity request has come: the profile was loaded.
             if (!sim.waitForFrames(1) || !QFile::remove(profile))
                 return false;
@@ -517,14 +417,14 @@ private slots:
         QVERIFY(sim.command("set basic " + basic.toHex(' ')));
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("controller.el"));
-        const Run read = Quorvel({"read", "--port", sim.portPath(), "-o", path});
+        const QuorvelRun read = RunQuorvel({"read", "--port", sim.portPath(), "-o", path});
         QVERIFY2(read.exitCode == 0, qPrintable(Shown(read)));
 
         const QRegularExpression row(
             QStringLiteral("Basic +Wheel Diameler \\[Inch\\] +byte 57 +29"));
-        const Run diff = Quorvel({"diff", "--port", sim.portPath(), path});
+        const QuorvelRun diff = RunQuorvel({"diff", "--port", sim.portPath(), path});
         QVERIFY2(diff.exitCode == 1 && diff.out.contains(row), qPrintable(Shown(diff)));
-        const Run dry = Quorvel({"write", "--port", sim.portPath(), path, "--dry-run"});
+        const QuorvelRun dry = RunQuorvel({"write", "--port", sim.portPath(), path, "--dry-run"});
         QVERIFY2(dry.exitCode == 0 && dry.out.contains(row) &&
                      dry.out.contains(QStringLiteral("1 of 42 fields would change")),
                  qPrintable(Shown(dry)));
@@ -548,10 +448,11 @@ private slots:
         QVERIFY2(sim.start(), qPrintable(sim.errorString()));
         QTemporaryDir dir;
         arguments.replaceInStrings(QStringLiteral("PORT"), sim.portPath());
-        arguments.replaceInStrings(QStringLiteral("PROFILE"),
-                                   Profile(dir, QStringLiteral("bike.el"), {{"Basic/LC", "20"}}));
+        arguments.replaceInStrings(
+            QStringLiteral("PROFILE"),
+            ChangedProfile(dir, QStringLiteral("bike.el"), {{"Basic/LC", "20"}}));
 
-        const Run run = Quorvel(arguments, {}, QStringLiteral("/dev/full"));
+        const QuorvelRun run = RunQuorvel(arguments, {}, QStringLiteral("/dev/full"));
         QVERIFY2(run.exitCode == 2, qPrintable(Shown(run)));
         QVERIFY2(
             run.err.contains(QStringLiteral("quorvel: standard output could not be written: ")),
@@ -588,7 +489,7 @@ private slots:
     void badUsageExits2() {
         QFETCH(QStringList, arguments);
         QFETCH(QString, said);
-        const Run run = Quorvel(arguments);
+        const QuorvelRun run = RunQuorvel(arguments);
         QVERIFY2(run.exitCode == 2, qPrintable(Shown(run)));
         QVERIFY2(run.err.startsWith(QStringLiteral("quorvel: ")) && run.err.contains(said),
                  qPrintable(Shown(run)));

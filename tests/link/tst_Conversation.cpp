@@ -7,24 +7,12 @@
 #include "protocol/Frames.h"
 #include "protocol/ParameterBlocks.h"
 #include "support/ScriptedTransport.h"
+#include "support/WritablePages.h"
 
 #include <QTest>
 
 namespace {
 const QByteArray Identity = QByteArray("TMSLQRVL121023") + char(1) + char(30);
-
-// Values every block can be sent to a 36 V / 30 A controller with.
-Settings pages() {
-    Settings s;
-    s.identity.nominalVoltage = QStringLiteral("36V");
-    s.identity.voltageCode = 1;
-    s.identity.maxCurrentAmperes = 30;
-    s.setLowBattery(QStringLiteral("30"));
-    for (const FieldInfo &f : Catalogue)
-        if (f.kind == FieldKind::FixedList)
-            s.set(f.id, 0);
-    return s;
-}
 
 QByteArray framed(std::uint8_t block, const QByteArray &data) {
     QByteArray reply = QByteArray(1, char(block)) + char(data.size()) + data;
@@ -272,11 +260,11 @@ private slots:
         if (operation == QLatin1String("read Pedal Assist"))
             bench.link.readBlock(blkPAS);
         else if (operation == QLatin1String("write Pedal Assist"))
-            bench.link.writeBlock(blkPAS, pages());
+            bench.link.writeBlock(blkPAS, WritablePages());
         else if (operation == QLatin1String("Read Flash"))
             bench.link.readAll();
         else if (operation == QLatin1String("Write Flash"))
-            bench.link.writeAll(pages());
+            bench.link.writeAll(WritablePages());
         else
             bench.link.fetch();
         bench.run(script);
@@ -314,7 +302,7 @@ private slots:
         Bench bench;
         QVERIFY(bench.connectController());
         bench.backupError = backupError;
-        Settings values = pages();
+        Settings values = WritablePages();
         values.setLowBattery(lowBattery);
         bench.link.writeAll(values);
         bench.run(QStringList(bench.link.operation() == opIdle ? 0 : 3, QStringLiteral("ok")));
@@ -363,7 +351,7 @@ private slots:
             if (operation == QLatin1String("read"))
                 bench.link.readBlock(std::uint8_t(block));
             else
-                bench.link.writeBlock(std::uint8_t(block), pages());
+                bench.link.writeBlock(std::uint8_t(block), WritablePages());
         }
         const int before = bench.link.operation();
         QByteArray reply(length, char(0x37));

@@ -10,17 +10,29 @@ const QTemporaryDir &QuorvelDataHome() {
     return home;
 }
 
-QuorvelRun RunQuorvel(const QStringList &arguments) {
+QString WindowBackupFolder() {
+    return QuorvelDataHome().filePath(
+        QStringLiteral("Tamsel - Quorvel Configuration Tool/Backups"));
+}
+
+QuorvelRun RunQuorvel(const QStringList &arguments, const std::function<bool()> &meanwhile,
+                      const QString &outputFile, const QString &errorFile) {
     QProcess process;
+    if (!outputFile.isEmpty())
+        process.setStandardOutputFile(outputFile);
+    if (!errorFile.isEmpty())
+        process.setStandardErrorFile(errorFile);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_DATA_HOME"), QuorvelDataHome().path());
     process.setProcessEnvironment(environment);
     QElapsedTimer clock;
     clock.start();
     process.start(QStringLiteral(QUORVEL_PROGRAM), arguments);
-    const bool ended = QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; },
-                                       QuorvelFailureBoundMs);
     QuorvelRun run;
+    run.meanwhileDone = !meanwhile || meanwhile();
+    const bool ended = run.meanwhileDone &&
+                       QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; },
+                                       QuorvelFailureBoundMs);
     run.elapsedMs = clock.elapsed();
     if (!ended) {
         process.kill();
@@ -40,9 +52,9 @@ QString Shown(const QuorvelRun &run) {
         .arg(run.out, run.err);
 }
 
-QString ChangedProfile(const QTemporaryDir &dir, const QString &name,
-                       const QMap<QString, QString> &changes) {
-    QFile in(QStringLiteral(QUORVEL_DEFAULT_PROFILE));
+QString ProfileWithChanges(const QString &source, const QString &path,
+                           const QMap<QString, QString> &changes) {
+    QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return {};
     QStringList lines = QString::fromLatin1(in.readAll()).split(QStringLiteral("\r\n"));
@@ -54,12 +66,16 @@ QString ChangedProfile(const QTemporaryDir &dir, const QString &name,
         if (changes.contains(section + u'/' + key))
             line = key + u'=' + changes.value(section + u'/' + key);
     }
-    const QString path = dir.filePath(name);
     QFile out(path);
     if (!out.open(QIODevice::WriteOnly) ||
         out.write(lines.join(QStringLiteral("\r\n")).toLatin1()) < 0)
         return {};
     return path;
+}
+
+QString ChangedProfile(const QTemporaryDir &dir, const QString &name,
+                       const QMap<QString, QString> &changes) {
+    return ProfileWithChanges(QStringLiteral(QUORVEL_DEFAULT_PROFILE), dir.filePath(name), changes);
 }
 
 QByteArray FileContents(const QString &path) {

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 
 // A bound for waits that only a failure reaches; a loaded machine is slow.
 constexpr int QuorvelFailureBoundMs = 30000;
@@ -19,21 +20,31 @@ struct QuorvelRun {
     QString out;
     QString err;
     qint64 elapsedMs = 0;
+    bool meanwhileDone = true;
 };
 
 // The user's data folder of every run: backups taken by default go there, not
 // into the home folder of whoever runs the tests.
 const QTemporaryDir &QuorvelDataHome();
 
+// The folder the window keeps its backups in, under QuorvelDataHome().
+QString WindowBackupFolder();
+
 // Runs quorvel to its end; meanwhile the event loop keeps reading the
-// simulator's log.
-QuorvelRun RunQuorvel(const QStringList &arguments);
+// simulator's log, and meanwhile() runs once quorvel has started (false when
+// what it did or awaited failed; the run is then not awaited). Standard output
+// and error go to outputFile and errorFile when they are named.
+QuorvelRun RunQuorvel(const QStringList &arguments, const std::function<bool()> &meanwhile = {},
+                      const QString &outputFile = {}, const QString &errorFile = {});
 // Exit status and both outputs, for a failure's message.
 QString Shown(const QuorvelRun &run);
 
-// The default profile (valid for the simulator's controller) with some keys
-// changed ({"Pedal Assist/SC", "15"}), saved as name in dir; empty when it
-// cannot be.
+// The profile at source with some keys changed ({"Pedal Assist/SC", "15"}),
+// saved at path; empty when it cannot be.
+QString ProfileWithChanges(const QString &source, const QString &path,
+                           const QMap<QString, QString> &changes);
+// The default profile (valid for the simulator's controller), changed, saved as
+// name in dir.
 QString ChangedProfile(const QTemporaryDir &dir, const QString &name,
                        const QMap<QString, QString> &changes = {});
 QByteArray FileContents(const QString &path);
