@@ -3,6 +3,7 @@
 #include "desktop/Pictures.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 MessageHandler &handlerSlot() {
@@ -34,6 +35,15 @@ QMessageBox::StandardButton toStandard(MsgResult r) {
         return QMessageBox::No;
     case MsgResult::Close:
         return QMessageBox::Close;
+    case MsgResult::Save:
+        return QMessageBox::Save;
+    case MsgResult::Discard:
+        return QMessageBox::Discard;
+    case MsgResult::Cancel:
+        return QMessageBox::Cancel;
+    case MsgResult::Write:
+        // The box's own Apply button, worded for the write.
+        return QMessageBox::Apply;
     case MsgResult::Ok:
         break;
     }
@@ -69,6 +79,15 @@ MsgResult ShowMessage(const MessageRequest &request) {
     case MsgButtons::Close:
         box.setStandardButtons(QMessageBox::Close);
         break;
+    case MsgButtons::SaveDiscardCancel:
+        box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+        box.setEscapeButton(QMessageBox::Cancel);
+        break;
+    case MsgButtons::WriteCancel:
+        box.setStandardButtons(QMessageBox::Apply | QMessageBox::Cancel);
+        box.button(QMessageBox::Apply)->setText(QStringLiteral("&Write"));
+        box.setEscapeButton(QMessageBox::Cancel);
+        break;
     }
     box.setDefaultButton(toStandard(request.defaultButton));
     switch (box.exec()) {
@@ -78,6 +97,14 @@ MsgResult ShowMessage(const MessageRequest &request) {
         return MsgResult::No;
     case QMessageBox::Close:
         return MsgResult::Close;
+    case QMessageBox::Save:
+        return MsgResult::Save;
+    case QMessageBox::Discard:
+        return MsgResult::Discard;
+    case QMessageBox::Cancel:
+        return MsgResult::Cancel;
+    case QMessageBox::Apply:
+        return MsgResult::Write;
     default:
         return MsgResult::Ok;
     }

@@ -7,8 +7,8 @@
 class QWidget;
 
 enum class MsgIcon { None, Information, Warning, Error, Question };
-enum class MsgButtons { Ok, YesNo, Close };
-enum class MsgResult { Ok, Yes, No, Close };
+enum class MsgButtons { Ok, YesNo, Close, SaveDiscardCancel, WriteCancel };
+enum class MsgResult { Ok, Yes, No, Close, Save, Discard, Cancel, Write };
 
 struct MessageRequest {
     QWidget *owner = nullptr;

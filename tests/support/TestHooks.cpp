@@ -19,6 +19,10 @@ MsgResult Affirmative(MsgButtons buttons) {
         return MsgResult::Yes;
     case MsgButtons::Close:
         return MsgResult::Close;
+    case MsgButtons::SaveDiscardCancel:
+        return MsgResult::Save;
+    case MsgButtons::WriteCancel:
+        return MsgResult::Write;
     case MsgButtons::Ok:
         break;
     }

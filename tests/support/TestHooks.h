@@ -36,7 +36,7 @@ public:
     // Every message box, in the order they opened.
     QList<MessageRequest> messages;
     // Answers for the next boxes, taken in order; when none is left a box is
-    // answered with its affirmative button (Ok, Yes or Close).
+    // answered with its affirmative button (Ok, Yes, Close, Save or Write).
     QList<MsgResult> answers;
     // Runs as each box opens, after it is recorded.
     std::function<void(const MessageRequest &)> onMessage;
