@@ -3,7 +3,10 @@
 namespace {
 QString shown(const Settings &values, FieldId field) {
     const QString text = values.text(field);
-    return text.isEmpty() ? QStringLiteral("(none)") : text;
+    if (!text.isEmpty())
+        return text; // a number field's text that is no whole number too, as it stands
+    // An emptied number field holds no number; a list shows no entry.
+    return values.nonNumberText(field) ? QStringLiteral("(empty)") : QStringLiteral("(none)");
 }
 
 bool differs(const Settings &a, const Settings &b, FieldId field) {

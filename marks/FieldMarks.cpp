@@ -15,8 +15,13 @@ QString DefaultedHint() {
     return QStringLiteral("Not in the profile: the default was taken.");
 }
 
+QString NonNumberHint(FieldId field, const QString &text) {
+    return NotWholeNumberText(field, text) + QStringLiteral(": a write and Save refuse it.");
+}
+
 FieldMarks MarkFields(const Settings &pages, const Settings &held, FieldSet known,
-                      const ProfileDefaults &defaults, const QList<UnshownByte> &unshown) {
+                      const ProfileDefaults &defaults, const QList<UnshownByte> &unshown,
+                      std::optional<FieldId> typing) {
     FieldMarks marks;
     // A defaulted field that now shows another value was edited or read since.
     FieldSet defaulted = defaults.fields;
@@ -42,5 +47,17 @@ FieldMarks MarkFields(const Settings &pages, const Settings &held, FieldSet know
     for (const FieldDifference &d : Differences(pages, held, known))
         if (!unshownFields.test(Index(d.field)))
             markChanged(d.field, ChangedHint(d.after));
+    // What a write or Save would refuse goes before what the controller holds.
+    FieldSet nonNumbers = pages.nonNumberFields();
+    if (typing)
+        nonNumbers.reset(Index(*typing));
+    for (std::size_t i = 0; i < FieldCount; ++i) {
+        if (!nonNumbers.test(i))
+            continue;
+        FieldMark &mark = marks[i];
+        const QString hint = NonNumberHint(FieldAt(i), *pages.nonNumberText(FieldAt(i)));
+        mark.hint = mark.kind == MarkKind::None ? hint : hint + u'\n' + mark.hint;
+        mark.kind = MarkKind::NonNumber;
+    }
     return marks;
 }

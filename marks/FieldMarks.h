@@ -7,11 +7,13 @@
 
 #include <QString>
 #include <array>
+#include <optional>
 
 enum class MarkKind {
     None,
     Changed,   // the page differs from the controller
     Defaulted, // the last profile load took the default
+    NonNumber, // the field holds a text that is no whole number: writes and Save refuse it
 };
 
 struct FieldMark {
@@ -33,9 +35,13 @@ struct ProfileDefaults {
 // blocks read in this connection, and unshown the bytes it holds that their
 // fields cannot show (a write would change them even when the page was not
 // touched): those fields carry the changed mark too. A field both changed and
-// defaulted carries the changed mark with both hints.
+// defaulted carries the changed mark with both hints. A number field whose text
+// is no whole number carries a mark of its own, its hint before the others;
+// but not the field typed in (typing), until it is left: "-" on the way to
+// "-5" is no mistake.
 FieldMarks MarkFields(const Settings &pages, const Settings &held, FieldSet known,
-                      const ProfileDefaults &defaults, const QList<UnshownByte> &unshown = {});
+                      const ProfileDefaults &defaults, const QList<UnshownByte> &unshown = {},
+                      std::optional<FieldId> typing = std::nullopt);
 
 // "The controller holds 20."
 QString ChangedHint(const QString &held);
@@ -44,3 +50,6 @@ QString ChangedHint(const QString &held);
 QString UnshownHint(std::uint8_t held);
 // "Not in the profile: the default was taken."
 QString DefaultedHint();
+// ""Current Limit [A]" holds "12.5", which is not a whole number: a write and
+// Save refuse it."
+QString NonNumberHint(FieldId field, const QString &text);

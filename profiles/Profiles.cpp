@@ -1,8 +1,8 @@
 #include "profiles/Profiles.h"
 
+#include "profiles/IniFile.h"
 #include "profiles/ProfileKeys.h"
 #include "system/Exceptions.h"
-#include "profiles/IniFile.h"
 #include "system/IntConv.h"
 
 #include <algorithm>
@@ -67,6 +67,15 @@ ProfileNumbers ReadProfileNumbers(const QString &path, const QByteArray &content
     return numbers;
 }
 
+bool HoldsProfileKey(const ProfileNumbers &numbers) {
+    return std::any_of(ProfileKeys.begin(), ProfileKeys.end(),
+                       [&numbers](FieldId field) { return numbers[Index(field)].has_value(); });
+}
+
+QString NoProfileKeyRefusal(const QString &path) {
+    return QStringLiteral("\"%1\" is not a profile: it holds none of a profile's keys").arg(path);
+}
+
 FieldSet ApplyProfileNumbers(const ProfileNumbers &numbers, Settings &settings) {
     FieldSet defaulted;
     for (FieldId field : ProfileKeys) {
@@ -85,19 +94,32 @@ FieldSet LoadSettings(const QString &path, Settings &settings) {
     return ApplyProfileNumbers(ReadProfileNumbers(path, ini.Content()), settings);
 }
 
+std::optional<SaveRefusal> RefuseSave(const Settings &settings) {
+    const FieldSet nonNumbers = settings.nonNumberFields();
+    for (const FieldInfo &f : Catalogue) {
+        std::optional<QString> text;
+        if (f.kind == FieldKind::LowBattery && !TryStrToInt(settings.lowBattery()))
+            text = settings.lowBattery();
+        else if (nonNumbers.test(Index(f.id)))
+            text = settings.nonNumberText(f.id);
+        if (text)
+            return SaveRefusal{f.id, QStringLiteral("The profile was not saved: ") +
+                                         NotWholeNumberText(f.id, *text)};
+    }
+    return std::nullopt;
+}
+
 namespace {
-// The 42 keys of settings into ini. A box text that is no number raises before
+// The 42 keys of settings into ini. A field that holds no number raises before
 // any key is written.
 void writeKeys(TIniFile &ini, const Settings &settings) {
-    const std::optional<qint32> lowBattery = TryStrToInt(settings.lowBattery());
-    if (!lowBattery)
-        throw EConvertError(QStringLiteral("The profile was not saved: \"%1\" holds \"%2\", which "
-                                           "is not a whole number")
-                                .arg(LabelName(FieldId::BasLowBat), settings.lowBattery()));
+    if (const std::optional<SaveRefusal> refusal = RefuseSave(settings))
+        throw EConvertError(refusal->message);
     for (FieldId field : ProfileKeys) {
         const FieldInfo &f = Info(field);
         WriteProfileNumber(ini, field,
-                           f.kind == FieldKind::LowBattery ? *lowBattery : settings.number(field));
+                           f.kind == FieldKind::LowBattery ? StrToInt(settings.lowBattery())
+                                                           : settings.number(field));
     }
 }
 } // namespace

@@ -18,6 +18,13 @@ using ProfileNumbers = std::array<std::optional<qint32>, FieldCount>;
 // reader can find.
 ProfileNumbers ReadProfileNumbers(const QString &path, const QByteArray &content);
 
+// True when numbers hold a number for any of the profile's keys. A file that
+// holds none is no profile (a file picked by mistake): loading it would only
+// give every field its default, and writing it would send those.
+bool HoldsProfileKey(const ProfileNumbers &numbers);
+// The refusal of the file at path that holds none of the keys.
+QString NoProfileKeyRefusal(const QString &path);
+
 // Sets the 42 fields of settings from numbers, each as its field takes it and
 // within the bounds of settings.identity (the current limit within the
 // controller's maximum current); a key without a number gives its default.
@@ -30,9 +37,20 @@ FieldSet ApplyProfileNumbers(const ProfileNumbers &numbers, Settings &settings);
 // ENotProfileFile as ReadProfileNumbers does.
 FieldSet LoadSettings(const QString &path, Settings &settings);
 
+// Why settings cannot be saved: the field to show and the message.
+struct SaveRefusal {
+    FieldId field;
+    QString message;
+};
+// The first field, in catalogue order, whose text is no whole number (the
+// low-battery box, a number field): "The profile was not saved: "Current Limit
+// [A]" holds "12.5", which is not a whole number"; nothing when every field
+// holds a number.
+std::optional<SaveRefusal> RefuseSave(const Settings &settings);
+
 // Writes the 42 profile keys of settings into the file at path and replaces the
-// file in one step. Raises EConvertError when the low-battery text is no number
-// (the file is not touched) and EIniFileError when the file cannot be written
+// file in one step. Raises EConvertError with RefuseSave's message when a field
+// holds no number (the file is not touched) and EIniFileError when the file cannot be written
 // (the old file stays as it was, no new file is created).
 void SaveSettings(const QString &path, const Settings &settings);
 

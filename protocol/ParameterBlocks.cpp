@@ -1,8 +1,8 @@
 #include "protocol/ParameterBlocks.h"
 
-#include "system/IntConv.h"
 #include "protocol/ControllerInfo.h"
 #include "protocol/Frames.h"
+#include "system/IntConv.h"
 
 namespace {
 using F = FieldId;
@@ -110,8 +110,23 @@ std::optional<Refusal> lowBatteryVolts(const Settings &s, FieldId field, qint32 
     return std::nullopt;
 }
 
+// A number field that holds a text would otherwise travel as its minimum, unseen.
+std::optional<Refusal> nonNumber(const Settings &s, std::optional<FieldId> field) {
+    if (!field)
+        return std::nullopt;
+    const std::optional<QString> text = s.nonNumberText(*field);
+    if (!text)
+        return std::nullopt;
+    return Refusal{*field,
+                   QStringLiteral("Nothing was sent: ") + NotWholeNumberText(*field, *text)};
+}
+
 // The byte of one row, or the reason there is none.
 std::optional<Refusal> encodeByte(const Settings &s, const BlockByte &row, std::uint8_t &out) {
+    if (auto refusal = nonNumber(s, row.field))
+        return refusal;
+    if (auto refusal = nonNumber(s, row.second))
+        return refusal;
     switch (row.rule) {
     case ByteRule::Number:
         out = std::uint8_t(s.number(row.field) & 0xFF);

@@ -63,9 +63,10 @@ struct EncodedBlock {
     std::optional<Refusal> refusal;
 };
 
-// The block's data bytes from the settings. A list without a selected entry, or
-// a low-battery text that is empty, no whole number, beyond a byte or outside
-// the connected controller's voltage class, gives a refusal instead, and no bytes.
+// The block's data bytes from the settings. A number field that holds a text
+// that is no whole number, a list without a selected entry, or a low-battery
+// text that is empty, no whole number, beyond a byte or outside the connected
+// controller's voltage class, gives a refusal instead, and no bytes.
 EncodedBlock EncodeBlock(const Settings &settings, std::uint8_t block);
 // Data byte index of the block from the settings, or nothing where EncodeBlock
 // would refuse it.

@@ -24,6 +24,41 @@ int Settings::maximum(FieldId id) const {
     return f.maximum;
 }
 
+void Settings::setRaw(FieldId id, qint32 v) {
+    dropNonNumber(id);
+    numbers_[Index(id)] = v;
+}
+
+std::optional<QString> Settings::nonNumberText(FieldId id) const {
+    for (const NonNumber &n : nonNumbers_)
+        if (n.field == id)
+            return n.text;
+    return std::nullopt;
+}
+
+void Settings::setNonNumberText(FieldId id, const QString &text) {
+    numbers_[Index(id)] = Info(id).minimum;
+    auto at = nonNumbers_.begin();
+    while (at != nonNumbers_.end() && Index(at->field) < Index(id))
+        ++at;
+    if (at != nonNumbers_.end() && at->field == id)
+        at->text = text;
+    else
+        nonNumbers_.insert(at, {id, text});
+}
+
+FieldSet Settings::nonNumberFields() const {
+    FieldSet set;
+    for (const NonNumber &n : nonNumbers_)
+        set.set(Index(n.field));
+    return set;
+}
+
+void Settings::dropNonNumber(FieldId id) {
+    if (!nonNumbers_.isEmpty())
+        nonNumbers_.removeIf([id](const NonNumber &n) { return n.field == id; });
+}
+
 void Settings::set(FieldId id, qint32 v) {
     switch (Info(id).kind) {
     case FieldKind::Number: {
@@ -46,13 +81,13 @@ void Settings::set(FieldId id, qint32 v) {
         lowBattery_ = QString::number(v);
         return;
     }
-    numbers_[Index(id)] = v;
+    setRaw(id, v);
 }
 
 QString Settings::text(FieldId id) const {
     switch (Info(id).kind) {
     case FieldKind::Number:
-        return QString::number(number(id));
+        return nonNumberText(id).value_or(QString::number(number(id)));
     case FieldKind::FixedList:
         return ItemsOf(Info(id).items).value(number(id));
     case FieldKind::LowBattery:
@@ -70,7 +105,7 @@ bool Settings::sameValues(const Settings &other) const {
             return false;
         }
     }
-    return true;
+    return nonNumbers_ == other.nonNumbers_;
 }
 
 bool Settings::operator==(const Settings &other) const {
@@ -82,8 +117,10 @@ QList<FieldDifference> Differences(const Settings &a, const Settings &b, FieldSe
     for (const FieldInfo &f : Catalogue) {
         if (!which.test(Index(f.id)))
             continue;
-        const bool differ = f.kind == FieldKind::LowBattery ? a.lowBattery() != b.lowBattery()
-                                                            : a.number(f.id) != b.number(f.id);
+        const bool differ = f.kind == FieldKind::LowBattery
+                                ? a.lowBattery() != b.lowBattery()
+                                : a.number(f.id) != b.number(f.id) ||
+                                      a.nonNumberText(f.id) != b.nonNumberText(f.id);
         if (differ)
             out.append({f.id, a.text(f.id), b.text(f.id)});
     }
@@ -96,6 +133,11 @@ QString DifferenceText(const FieldDifference &d) {
     };
     return QStringLiteral("%1: %2 \u2192 %3")
         .arg(FieldTitle(d.field), shown(d.before), shown(d.after));
+}
+
+QString NotWholeNumberText(FieldId field, const QString &text) {
+    return QStringLiteral("\"%1\" holds \"%2\", which is not a whole number")
+        .arg(FieldTitle(field), text);
 }
 
 FieldSet FieldsOfPage(Page page) {

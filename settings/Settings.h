@@ -33,13 +33,24 @@ public:
     Settings();
 
     // A number field's value or a list's selection index (-1 for none). The
-    // low-battery box holds a text: see lowBattery().
+    // low-battery box holds a text: see lowBattery(). A number field that holds
+    // a text that is no whole number gives its minimum here: see nonNumberText().
     qint32 number(FieldId id) const { return numbers_[Index(id)]; }
     // Stores v as it is, as a field holds a text the user typed.
-    void setRaw(FieldId id, qint32 v) { numbers_[Index(id)] = v; }
+    void setRaw(FieldId id, qint32 v);
     // Stores v as a field does when the program sets it: a number limited to its
     // range, a list index that names no item as -1.
     void set(FieldId id, qint32 v);
+
+    // The text of a number field that is no whole number ("12.5", "-", an empty
+    // field, a number beyond 32 bits), as it stands; nothing while the field
+    // holds a number. Every consumer refuses such a field: a write, a save.
+    std::optional<QString> nonNumberText(FieldId id) const;
+    // Keeps text for the number field id in place of a number, until a number is
+    // stored again.
+    void setNonNumberText(FieldId id, const QString &text);
+    // The number fields that hold a text that is no whole number.
+    FieldSet nonNumberFields() const;
 
     const QString &lowBattery() const { return lowBattery_; }
     void setLowBattery(const QString &text) { lowBattery_ = text; }
@@ -59,8 +70,17 @@ public:
     bool operator==(const Settings &other) const;
 
 private:
+    struct NonNumber {
+        FieldId field;
+        QString text;
+        bool operator==(const NonNumber &) const = default;
+    };
+    void dropNonNumber(FieldId id);
+
     std::array<qint32, FieldCount> numbers_{};
     QString lowBattery_;
+    // Rare, so kept aside in catalogue order: a copy of the settings shares them.
+    QList<NonNumber> nonNumbers_;
 };
 
 // One field that holds different values in two sets of settings.
@@ -75,6 +95,10 @@ QList<FieldDifference> Differences(const Settings &a, const Settings &b,
                                    FieldSet which = FieldSet().set());
 // "Start Current [%]: 20 → 25".
 QString DifferenceText(const FieldDifference &d);
+
+// "\"Current Limit [A]\" holds \"12.5\", which is not a whole number": why a
+// write or a save refuses a field that holds text.
+QString NotWholeNumberText(FieldId field, const QString &text);
 
 // The fields of a page.
 FieldSet FieldsOfPage(Page page);

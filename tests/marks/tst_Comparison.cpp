@@ -66,6 +66,11 @@ private slots:
                                                    << "1" << false << "10 (default)" << true;
         QTest::newRow("a byte the field cannot show") << int(F::PASStopDelay) << "1"
                                                       << "byte 200" << true << "1" << false;
+        // A number field's text that is no whole number, as it stands.
+        QTest::newRow("a text that is no whole number") << int(F::PASCurrDecay) << "2.9"
+                                                        << "1" << true << "1" << true;
+        QTest::newRow("an emptied number field") << int(F::ThrStartVolt) << "(empty)"
+                                                 << "1" << true << "1" << true;
     }
     void columnsSayWhatEachSourceHolds() {
         QFETCH(int, field);
@@ -76,6 +81,8 @@ private slots:
         QFETCH(bool, fileDiffers);
         Settings onPages;
         onPages.setLowBattery(QString());
+        onPages.setNonNumberText(F::PASCurrDecay, QStringLiteral("2.9"));
+        onPages.setNonNumberText(F::ThrStartVolt, QString());
         ComparedValues held{
             Settings(), FieldsOfPage(Page::PedalAssist) | FieldsOfPage(Page::ThrottleHandle), {}};
         held.values.setRaw(F::PASStartCurr, 12);

@@ -25,6 +25,7 @@ struct Case {
     std::function<void(Settings &)> edit;
     QMap<FieldId, FieldMark> marks;  // every other field: none
     QList<UnshownByte> unshown = {}; // bytes held that their fields cannot show
+    std::optional<FieldId> typing = {};
 };
 } // namespace
 
@@ -90,6 +91,40 @@ private slots:
                                    "show; a write sends what the field shows."}}},
              {{F::PASStartCurr, 200, 20}}},
             {"a byte of a block not read", {}, {}, {}, {}, {{F::PASStartCurr, 200, 20}}},
+            // Writes and Save refuse it, whatever the controller holds.
+            {"a text that is no whole number",
+             {},
+             {},
+             [](Settings &s) { s.setNonNumberText(F::BasCurrLim, "12.5"); },
+             {{F::BasCurrLim,
+               {MarkKind::NonNumber, "\"Current Limit [A]\" holds \"12.5\", which is not a "
+                                     "whole number: a write and Save refuse it."}}}},
+            {"a text that is no whole number, the controller's value differs",
+             pas,
+             fields({F::PASStartCurr}),
+             [](Settings &s) {
+                 s.setRaw(F::PASSpdLim, 99);
+                 s.setNonNumberText(F::PASStartCurr, "");
+             },
+             {{F::PASStartCurr,
+               {MarkKind::NonNumber,
+                "\"Start Current [%]\" holds \"\", which is not a whole number: a write and Save "
+                "refuse it.\nThe controller holds 12."}}}},
+            {"a text still being typed",
+             pas,
+             {},
+             [](Settings &s) {
+                 s.setRaw(F::PASSpdLim, 99);
+                 s.setNonNumberText(F::PASStartCurr, "-");
+                 s.setNonNumberText(F::PASKeepCurr, "-");
+             },
+             {{F::PASStartCurr, {MarkKind::Changed, "The controller holds 12."}},
+              {F::PASKeepCurr,
+               {MarkKind::NonNumber,
+                "\"Keep Current [%]\" holds \"-\", which is not a whole "
+                "number: a write and Save refuse it.\nThe controller holds 1."}}},
+             {},
+             F::PASStartCurr},
         };
         for (const Case &c : cases) {
             // The load left the pages in their start state; then the user edits.
@@ -98,7 +133,7 @@ private slots:
             if (c.edit)
                 c.edit(pages);
             const FieldMarks marks =
-                MarkFields(pages, held(), c.known, {c.defaulted, loaded}, c.unshown);
+                MarkFields(pages, held(), c.known, {c.defaulted, loaded}, c.unshown, c.typing);
             for (const FieldInfo &f : Catalogue) {
                 const FieldMark expected = c.marks.value(f.id);
                 const FieldMark &got = marks[Index(f.id)];

@@ -1,13 +1,14 @@
 // Settings saved to and loaded from real files, with no window.
+#include "profiles/IniFile.h"
 #include "profiles/Profiles.h"
 #include "system/Exceptions.h"
-#include "profiles/IniFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <memory>
 
 #ifdef Q_OS_UNIX
@@ -400,6 +401,52 @@ private slots:
         QCOMPARE(QFileInfo::exists(file), existing);
         if (existing)
             QCOMPARE(read(file), old);
+    }
+
+    // A number field that holds a text would be saved as its minimum: refused,
+    // named with its text, the file untouched; the first such field in page order.
+    void numberTextNotSaved_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("decimal") << "speBasCurrLim"
+                                 << "12.5";
+        QTest::newRow("lone minus") << "spePASStartCurr"
+                                    << "-";
+        QTest::newRow("empty") << "speThrEndVolt"
+                               << "";
+        QTest::newRow("beyond 32 bits") << "speBasSpdMtrSig"
+                                        << "4294967296";
+    }
+    void numberTextNotSaved() {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        const QByteArray old = "[Basic]\r\nLBP=42\r\nLC=20\r\n";
+        const QString file = path(QStringLiteral("number-text.el"));
+        write(QStringLiteral("number-text.el"), old);
+        s.setNonNumberText(field(qPrintable(name)), text);
+        s.setNonNumberText(field("speThrStartCurr"), QStringLiteral("0.5"));
+        const QString message = QStringLiteral("The profile was not saved: \"%1\" holds \"%2\", "
+                                               "which is not a whole number")
+                                    .arg(FieldTitle(field(qPrintable(name))), text);
+        const std::optional<SaveRefusal> refusal = RefuseSave(s);
+        QVERIFY(refusal);
+        QCOMPARE(refusal->field, field(qPrintable(name)));
+        QCOMPARE(refusal->message, message);
+        for (const auto &save : {std::function<void()>([&] { SaveSettings(file, s); }),
+                                 std::function<void()>([&] { NewProfileContent(s, {}); })}) {
+            try {
+                save();
+                QFAIL("the save reported success");
+            } catch (const EConvertError &e) {
+                QCOMPARE(e.message(), message);
+            }
+        }
+        QCOMPARE(read(file), old);
+        // A number stored again is saved.
+        s.set(field(qPrintable(name)), 5);
+        s.set(field("speThrStartCurr"), 5);
+        QVERIFY(!RefuseSave(s));
+        SaveSettings(file, s);
     }
 
     void failedSaveKeepsTheOldProfile() {

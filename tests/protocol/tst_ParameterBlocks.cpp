@@ -345,6 +345,50 @@ private slots:
         if (!shown.isEmpty())
             QCOMPARE(*e.refusal->field, field(shown));
     }
+
+    // A number field that holds a text would travel as its minimum: refused,
+    // named with its text, before its block's first byte; so is the byte alone.
+    void numberTextRefused_data() {
+        QTest::addColumn<int>("block");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("index"); // of the field's data byte
+        const int B = blkBasic, P = blkPAS, T = blkThrottle;
+        QTest::newRow("decimal") << B << "speBasCurrLim"
+                                 << "12.5" << 1;
+        QTest::newRow("decimal below the minimum") << B << "speBasAssist3SpdLim"
+                                                   << "-1.5" << 15;
+        QTest::newRow("lone minus") << P << "spePASStartCurr"
+                                    << "-" << 3;
+        QTest::newRow("empty") << P << "spePASKeepCurr"
+                               << "" << 10;
+        QTest::newRow("beyond 32 bits") << T << "speThrStartCurr"
+                                        << "99999999999" << 5;
+        // Travels in the speed meter's byte, beside the list's type.
+        QTest::newRow("meter signals") << B << "speBasSpdMtrSig"
+                                       << "2.9" << 23;
+    }
+    void numberTextRefused() {
+        QFETCH(int, block);
+        QFETCH(QString, shown);
+        QFETCH(QString, text);
+        QFETCH(int, index);
+        const auto b = std::uint8_t(block);
+        Settings s = decoded(b, dataOf(b));
+        s.setLowBattery(QStringLiteral("30"));
+        QVERIFY(!EncodeBlock(s, b).refusal);
+        s.setNonNumberText(field(shown), text);
+        const EncodedBlock e = EncodeBlock(s, b);
+        QVERIFY(e.refusal);
+        QVERIFY(e.data.isEmpty());
+        QCOMPARE(
+            e.refusal->message,
+            QStringLiteral("Nothing was sent: \"%1\" holds \"%2\", which is not a whole number")
+                .arg(FieldTitle(field(shown)), text));
+        QCOMPARE(e.refusal->field, std::optional(field(shown)));
+        QVERIFY(!EncodeByte(s, b, std::size_t(index)));
+        QVERIFY(EncodeByte(s, b, std::size_t(index == 0 ? 1 : 0)));
+    }
 };
 
 QTEST_GUILESS_MAIN(ParameterBlocksTest)

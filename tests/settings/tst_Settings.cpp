@@ -82,6 +82,35 @@ private slots:
         QVERIFY(a.sameValues(b));
         QVERIFY(!(a == b));
     }
+
+    // A number field's text that is no whole number is a value of its own: it
+    // differs from the minimum it reads as, and from another text, until a
+    // number is stored again.
+    void textThatIsNoNumberIsAValue() {
+        const FieldId id = FieldId::BasCurrLim;
+        Settings number, text;
+        text.setNonNumberText(id, QStringLiteral("12.5"));
+        QCOMPARE(text.number(id), 1);
+        QCOMPARE(text.text(id), QStringLiteral("12.5"));
+        QCOMPARE(text.nonNumberFields(), FieldSet().set(Index(id)));
+        QVERIFY(!text.sameValues(number));
+        const QList<FieldDifference> d = Differences(number, text);
+        QCOMPARE(d.size(), 1);
+        QCOMPARE(DifferenceText(d[0]), QStringLiteral("Current Limit [A]: 1 → 12.5"));
+
+        Settings other = text;
+        QVERIFY(other == text);
+        other.setNonNumberText(id, QString());
+        QVERIFY(!other.sameValues(text));
+        QCOMPARE(Differences(other, text).size(), 1);
+
+        // A number stored again, as it stands or as the field takes it.
+        Settings raw = text, set = text;
+        raw.setRaw(id, 1);
+        set.set(id, 0);
+        QVERIFY(raw == number && set == number);
+        QVERIFY(!raw.nonNumberText(id) && !set.nonNumberText(id));
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_Settings)
