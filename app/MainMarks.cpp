@@ -19,9 +19,11 @@ void TMainForm::connectMarkHandlers() {
     for (const FieldInfo &f : Catalogue) {
         QWidget *field = FieldWidget(*this, f.id);
         // Every change counts, the program's as well as the user's.
-        if (auto *number = qobject_cast<TNumberField *>(field))
+        if (auto *number = qobject_cast<TNumberField *>(field)) {
             connect(number, &TNumberField::textChanged, this, changed);
-        else if (auto *list = qobject_cast<TFixedList *>(field))
+            // A text that is no whole number is marked once the field is left.
+            connect(number, &TNumberField::left, this, changed);
+        } else if (auto *list = qobject_cast<TFixedList *>(field))
             connect(list, &QComboBox::currentIndexChanged, this, changed);
         else if (auto *box = qobject_cast<TLowBatteryBox *>(field))
             connect(box, &QComboBox::editTextChanged, this, changed);
@@ -45,9 +47,14 @@ void TMainForm::TimerMarksTimer() {
 }
 
 void TMainForm::refreshMarks() {
+    // The number field being typed in, whose text is not yet meant to stand.
+    std::optional<FieldId> typing;
+    for (const FieldInfo &f : Catalogue)
+        if (f.kind == FieldKind::Number && FieldWidget(*this, f.id)->hasFocus())
+            typing = f.id;
     const FieldMarks marks =
         MarkFields(CaptureSettings(*this), Link->held().values(), Link->held().knownFields(),
-                   profileDefaults_, UnshownBytes(Link->held()));
+                   profileDefaults_, UnshownBytes(Link->held()), typing);
     for (const FieldInfo &f : Catalogue) {
         const FieldMark &mark = marks[Index(f.id)];
         FieldMarkWidgets[Index(f.id)]->setMark(mark);

@@ -4,6 +4,7 @@
 #include "app/PageFields.h"
 #include "app/ProfilePaths.h"
 #include "system/ApplicationTitle.h"
+#include "system/Exceptions.h"
 #include "profiles/Profiles.h"
 #include "profiles/FileCheck.h"
 #include "desktop/FileDialogs.h"
@@ -63,7 +64,13 @@ FieldSet TMainForm::LoadProfile(const QString &path) {
 }
 
 void TMainForm::SaveProfile(const QString &path) {
-    SaveSettings(path, CaptureSettings(*this));
+    const Settings settings = CaptureSettings(*this);
+    // A field that holds no number is shown, then the refusal is.
+    if (const std::optional<SaveRefusal> refusal = RefuseSave(settings)) {
+        showField(refusal->field);
+        throw EConvertError(refusal->message);
+    }
+    SaveSettings(path, settings);
 }
 
 void TMainForm::mnSaveClick() {

@@ -183,9 +183,12 @@ Settings CaptureSettings(const TMainForm &form) {
             [&](auto member) {
                 const auto *w = form.*member;
                 using W = std::remove_cv_t<std::remove_pointer_t<decltype(w)>>;
-                if constexpr (std::is_same_v<W, TNumberField>)
-                    s.setRaw(p.id, w->value());
-                else if constexpr (std::is_same_v<W, TFixedList>)
+                if constexpr (std::is_same_v<W, TNumberField>) {
+                    if (w->holdsNumber())
+                        s.setRaw(p.id, w->value());
+                    else
+                        s.setNonNumberText(p.id, w->text());
+                } else if constexpr (std::is_same_v<W, TFixedList>)
                     s.setRaw(p.id, w->currentIndex());
                 else
                     s.setLowBattery(w->text());
@@ -205,7 +208,10 @@ void ApplySettings(TMainForm &form, const Settings &settings, FieldSet which,
                 auto *w = form.*member;
                 using W = std::remove_pointer_t<decltype(w)>;
                 if constexpr (std::is_same_v<W, TNumberField>) {
-                    w->setValue(settings.number(p.id));
+                    if (const std::optional<QString> text = settings.nonNumberText(p.id))
+                        w->setText(*text);
+                    else
+                        w->setValue(settings.number(p.id));
                 } else if constexpr (std::is_same_v<W, TFixedList>) {
                     // An index that names no item leaves nothing selected.
                     w->setCurrentIndex(settings.number(p.id));

@@ -14,7 +14,8 @@ void BuildPageFields(TMainForm &form, Page page, QWidget *pageWidget);
 QWidget *FieldWidget(const TMainForm &form, FieldId id);
 
 // The fields' values as they stand, with the connected controller's identity.
-// A number field's text outside its range is taken as it is.
+// A number field's text outside its range is taken as it is, a text that is no
+// whole number as that text.
 Settings CaptureSettings(const TMainForm &form);
 
 // How the low-battery box takes a text: a read reply selects one of its choices,

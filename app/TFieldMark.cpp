@@ -39,5 +39,15 @@ void TFieldMark::paintEvent(QPaintEvent *) {
         p.setPen(QPen(palette().color(QPalette::Dark), 2));
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(dot.adjusted(1, 1, -1, -1));
+    } else if (kind_ == MarkKind::NonNumber) {
+        // A filled diamond in the warning colour: what a write and Save refuse,
+        // told apart from the dot by its shape as well.
+        const QPointF c = dot.center();
+        const qreal r = dot.width() / 2;
+        const QPointF diamond[] = {
+            {c.x(), c.y() - r}, {c.x() + r, c.y()}, {c.x(), c.y() + r}, {c.x() - r, c.y()}};
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0xC6, 0x28, 0x28));
+        p.drawPolygon(diamond, 4);
     }
 }

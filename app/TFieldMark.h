@@ -1,7 +1,8 @@
 #pragma once
 // The mark beside a field's right edge: a dot in the theme's accent when the
 // page differs from what the controller holds, a ring when the last profile
-// load took the field's default. It stands on the page outside any layout, so
+// load took the field's default, a red diamond when a number field holds a
+// text that is no whole number. It stands on the page outside any layout, so
 // marking a field moves nothing, and it never takes the focus; its hint is the
 // mark's tooltip.
 #include "marks/FieldMarks.h"

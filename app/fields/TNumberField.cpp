@@ -33,6 +33,14 @@ void TNumberField::setValue(qint32 v) {
     lineEdit()->setText(QString::number(v));
 }
 
+bool TNumberField::holdsNumber() const {
+    return TryStrToInt(lineEdit()->text()).has_value();
+}
+
+void TNumberField::setText(const QString &text) {
+    lineEdit()->setText(text);
+}
+
 void TNumberField::stepBy(int steps) {
     // Step from the value read, in 64 bits so that the ends of the range do not wrap.
     const qint64 next = qint64(value()) + steps;
@@ -80,4 +88,5 @@ void TNumberField::focusOutEvent(QFocusEvent *event) {
     if (v < min_ || v > max_)
         setValue(v);
     QAbstractSpinBox::focusOutEvent(event);
+    emit left();
 }

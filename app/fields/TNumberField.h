@@ -1,7 +1,9 @@
 #pragma once
 // A whole-number field with up and down buttons. Unlike a QSpinBox it keeps any
-// text the user typed (also one outside its range) until it loses the focus, and
-// reads a text that is no number as its minimum.
+// text the user typed: a number outside its range until it loses the focus (it
+// is then corrected to the range), a text that is no whole number ("12.5", "-",
+// nothing) for good, read as the minimum where a number is needed; whoever
+// takes the field's value asks holdsNumber() first.
 #include <QAbstractSpinBox>
 
 class TNumberField : public QAbstractSpinBox {
@@ -13,6 +15,10 @@ public:
     qint32 value() const;
     // Limits v to the range (unless minimum equals maximum) and shows it.
     void setValue(qint32 v);
+    // Whether the shown text is a whole number.
+    bool holdsNumber() const;
+    // Shows text as it is, as if typed.
+    void setText(const QString &text);
 
     qint32 minimum() const { return min_; }
     qint32 maximum() const { return max_; }
@@ -27,6 +33,8 @@ public:
 signals:
     // The text changed, by the user or the program.
     void textChanged(const QString &text);
+    // The field lost the focus, after any correction to the range.
+    void left();
 
 protected:
     StepEnabled stepEnabled() const override;

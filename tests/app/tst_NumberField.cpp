@@ -2,6 +2,7 @@
 #include "app/fields/TNumberField.h"
 
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionSpinBox>
 #include <QTest>
@@ -82,6 +83,13 @@ private slots:
         w.retype(text);
         QCOMPARE(w.text(), text);
         QCOMPARE(w.field->value(), 7);
+        QVERIFY(!w.field->holdsNumber());
+        // Left, it keeps the text for whoever takes its value to refuse, and says so.
+        QSignalSpy left(w.field, &TNumberField::left);
+        w.focusAway();
+        QCOMPARE(left.size(), 1);
+        QCOMPARE(w.text(), text);
+        QVERIFY(!w.field->holdsNumber());
     }
 
     void outOfRangeTextStaysUntilFocusLoss() {
