@@ -235,6 +235,8 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    // Asks first while an operation runs or the pages hold edits.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void buildPages();
@@ -261,6 +263,22 @@ private:
     void refreshCommandStates();
     // The fields the last profile load gave their defaults.
     ProfileDefaults profileDefaults_;
+    // The pages as last loaded, saved or started with; they count as edited
+    // while they show anything else.
+    Settings savedPages_;
+    bool pagesEdited() const;
+    // Takes the pages as they are for savedPages_.
+    void takeSavedPages();
+    // The caption's edited marker, after the pages.
+    void refreshEdited();
+    // Before edited pages are set aside: asks whether to save them. False when
+    // they are to stay (Cancel, or a save that did not happen).
+    bool mayDropEdits();
+    // While a block operation runs: asks whether to quit, naming what it has
+    // not done yet.
+    bool mayQuitOperation();
+    // On the way out: says what the running operation leaves undone, and stops it.
+    void tellLeftUndone();
     // Compare waits for the controller's blocks to be read.
     bool compareAfterFetch_ = false;
     // The profile Compare sets beside the pages, and its file name.

@@ -94,7 +94,8 @@ TMainForm::TMainForm(QWidget *parent, Transport *line) : QMainWindow(parent) {
     Link->setBackupSaver([this](const HeldValues &held) {
         return SaveBackup(backupFolder, held, QDateTime::currentDateTime());
     });
-    setWindowTitle(ApplicationTitle());
+    // "[*]" stands for the edited marker, shown only while the pages hold edits.
+    setWindowTitle(ApplicationTitle() + QStringLiteral("[*]"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);

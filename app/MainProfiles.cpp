@@ -7,6 +7,7 @@
 #include "system/Exceptions.h"
 #include "profiles/Profiles.h"
 #include "profiles/FileCheck.h"
+#include "profiles/IniFile.h"
 #include "desktop/FileDialogs.h"
 #include "desktop/MessageBoxes.h"
 
@@ -22,8 +23,25 @@ bool FileExists(const QString &path) {
     return ProfileFileExists(path);
 }
 
+// "[*]" stands for the edited marker, shown only while the pages hold edits.
 QString CaptionFor(const QString &profile) {
-    return QStringLiteral("Quorvel Configuration Tool - ") + FileNamePart(profile);
+    return QStringLiteral("Quorvel Configuration Tool - ") + FileNamePart(profile) +
+           QStringLiteral("[*]");
+}
+
+QString PlainCaption() {
+    return ApplicationTitle() + QStringLiteral("[*]");
+}
+
+// "\"city.el\" does not hold every field ..." and the fields, one a line with its page.
+QString DefaultedMessage(const QString &path, const FieldSet &defaulted) {
+    QStringList fields;
+    for (const FieldInfo &f : Catalogue)
+        if (defaulted.test(Index(f.id)))
+            fields << PageCaption(f.page) + QStringLiteral(": ") + FieldTitle(f.id);
+    return QStringLiteral("\"%1\" does not hold every field of a profile. These took their "
+                          "default and are marked with a grey ring:\n%2")
+        .arg(path, fields.join(u'\n'));
 }
 
 bool MayReplace() {
@@ -79,10 +97,12 @@ void TMainForm::mnSaveClick() {
         return;
     }
     // A profile deleted or moved away meanwhile is not created again.
-    if (FileExists(ActiveFile))
+    if (FileExists(ActiveFile)) {
         SaveProfile(ActiveFile);
-    else
+        takeSavedPages();
+    } else {
         ShowFileNotFound(ActiveFile);
+    }
 }
 
 void TMainForm::mnSaveAsClick() {
@@ -92,6 +112,8 @@ void TMainForm::mnSaveAsClick() {
 }
 
 void TMainForm::mnLoadClick() {
+    if (!mayDropEdits())
+        return;
     LoadFileDialog->Title = QStringLiteral("Select profile to load");
     LoadFileDialog->InitialDir = ProfilesFolder();
     LoadFileDialog->Execute(this);
@@ -100,6 +122,8 @@ void TMainForm::mnLoadClick() {
 void TMainForm::mnRestoreBackupClick() {
     // A backup is a profile: it is loaded into the pages like one, from the
     // folder the backups go to (made when none was taken yet).
+    if (!mayDropEdits())
+        return;
     QDir().mkpath(backupFolder);
     LoadFileDialog->Title = QStringLiteral("Select backup to restore");
     LoadFileDialog->InitialDir = backupFolder;
@@ -124,6 +148,7 @@ void TMainForm::SaveFileDialogCanClose(TFileDialog &Sender, bool &) {
     SaveProfile(ActiveFile);
     mnSave->setEnabled(true);
     setWindowTitle(CaptionFor(ActiveFile));
+    takeSavedPages();
 }
 
 void TMainForm::LoadFileDialogCanClose(TFileDialog &Sender, bool &) {
@@ -134,14 +159,21 @@ void TMainForm::LoadFileDialogCanClose(TFileDialog &Sender, bool &) {
         ShowFileNotFound(name);
         return;
     }
-    // Loaded first: a file refused as no profile leaves the active profile as it was.
-    const FieldSet defaulted = LoadProfile(name);
+    // Read and checked first: a file refused as no profile leaves the pages and
+    // the active profile as they were.
+    const TIniFile ini(name);
+    const ProfileNumbers numbers = ReadProfileNumbers(name, ini.Content());
+    if (!HoldsProfileKey(numbers))
+        throw ENotProfileFile(NoProfileKeyRefusal(name));
+    Settings settings = CaptureSettings(*this);
+    const FieldSet defaulted = ApplyProfileNumbers(numbers, settings);
+    ApplySettings(*this, settings, FieldSet().set(), LowBatteryTake::Text);
     if (InBackupFolder(name)) {
         // A backup never becomes the current profile: Save could otherwise
         // replace what the controller held with edited pages.
         ActiveFile.clear();
         mnSave->setEnabled(false);
-        setWindowTitle(ApplicationTitle());
+        setWindowTitle(PlainCaption());
     } else {
         ActiveFile = name;
         mnSave->setEnabled(true);
@@ -149,5 +181,43 @@ void TMainForm::LoadFileDialogCanClose(TFileDialog &Sender, bool &) {
     }
     // The fields the profile did not give are marked until they show another value.
     profileDefaults_ = {defaulted, CaptureSettings(*this)};
+    takeSavedPages();
     TimerMarks->start();
+    if (defaulted.any())
+        ShowMessage({this, QStringLiteral("Information"), DefaultedMessage(name, defaulted),
+                     MsgIcon::Information, MsgButtons::Ok, MsgResult::Ok});
+}
+
+bool TMainForm::pagesEdited() const {
+    return !CaptureSettings(*this).sameValues(savedPages_);
+}
+
+void TMainForm::takeSavedPages() {
+    savedPages_ = CaptureSettings(*this);
+    refreshEdited();
+}
+
+void TMainForm::refreshEdited() {
+    setWindowModified(pagesEdited());
+}
+
+bool TMainForm::mayDropEdits() {
+    if (!pagesEdited())
+        return true;
+    // Without a current profile (none loaded yet, or a backup) Save asks for a name.
+    const QString text =
+        ActiveFile.isEmpty()
+            ? QStringLiteral("The pages were changed. Save them as a profile?")
+            : QStringLiteral("Save the changes to %1?").arg(FileNamePart(ActiveFile));
+    switch (ShowMessage({this, QStringLiteral("Question"), text, MsgIcon::Question,
+                         MsgButtons::SaveDiscardCancel, MsgResult::Save})) {
+    case MsgResult::Discard:
+        return true;
+    case MsgResult::Save:
+        // A save that fails says why; the edits then stay.
+        Guarded([this] { ActiveFile.isEmpty() ? mnSaveAsClick() : mnSaveClick(); });
+        return !pagesEdited();
+    default:
+        return false;
+    }
 }

@@ -1,25 +1,128 @@
-// TMainForm: showing the window, the port list, the low-battery box, help and exit.
+// TMainForm: showing the window, the port list, the low-battery box, help, and
+// exit with the questions before it.
 #include "app/GuardedSlot.h"
 #include "app/Main.h"
 #include "app/TClickableImage.h"
 #include "app/fields/TFixedList.h"
 #include "app/fields/TLowBatteryBox.h"
+#include "desktop/MessageBoxes.h"
+#include "link/ControllerLink.h"
+#include "link/OutcomeText.h"
+#include "protocol/Frames.h"
+#include "protocol/ParameterBlocks.h"
 #include "serial/CommonFunctions.h"
 #include "profiles/FileCheck.h"
 #include "system/IntConv.h"
 #include "desktop/Shell.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QTimer>
+#include <algorithm>
+#include <array>
+#include <cstdio>
 
 namespace {
 const QString MakerWebSite = QStringLiteral("https://www.tamsel.example/");
+
+// Read Flash and Write Flash take the blocks in this order.
+constexpr std::array<std::uint8_t, 3> Chain = {blkBasic, blkPAS, blkThrottle};
+
+QString blockName(std::uint8_t block) {
+    const BlockFacts *facts = BlockOf(block);
+    return facts ? QString::fromLatin1(facts->name) : QString();
 }
+
+// "Basic", "Basic and Pedal Assist", "Basic, Pedal Assist and Throttle Handle".
+QString listed(const QStringList &names) {
+    if (names.size() < 2)
+        return names.join(QString());
+    return QStringList(names.mid(0, names.size() - 1)).join(QStringLiteral(", ")) +
+           QStringLiteral(" and ") + names.last();
+}
+
+bool writing(int op) {
+    return op == opWritePage || op == opWriteAll;
+}
+
+// "Write Flash", "The Basic write".
+QString operationName(const ControllerLink &link) {
+    switch (link.operation()) {
+    case opReadPage:
+        return QStringLiteral("The %1 read").arg(blockName(link.target()));
+    case opWritePage:
+        return QStringLiteral("The %1 write").arg(blockName(link.target()));
+    case opReadAll:
+        return QStringLiteral("Read Flash");
+    case opWriteAll:
+        return QStringLiteral("Write Flash");
+    default:
+        return QStringLiteral("The read for Compare");
+    }
+}
+
+// The blocks of the running operation, in chain order.
+QList<std::uint8_t> operationBlocks(const ControllerLink &link) {
+    const int op = link.operation();
+    if (op == opReadPage || op == opWritePage)
+        return {link.target()};
+    return {Chain.begin(), Chain.end()};
+}
+
+// The blocks the running operation has not read or written yet. A write's block
+// counts as written once it was acknowledged; a block sent and not yet
+// acknowledged may or may not be stored, so it is not written yet either.
+QStringList notDone(const ControllerLink &link) {
+    QStringList names;
+    const int op = link.operation();
+    for (std::uint8_t block : operationBlocks(link)) {
+        const auto index =
+            std::size_t(std::find(Chain.begin(), Chain.end(), block) - Chain.begin());
+        const bool done = writing(op)       ? link.writes()[index] == BlockWrite::Stored
+                          : op == opFetch   ? link.held().knows(block)
+                          : op == opReadAll ? int(index) < link.blocksDone()
+                                            : link.blocksDone() > 0;
+        if (!done)
+            names << blockName(block);
+    }
+    return names;
+}
+
+// "Pedal Assist and Throttle Handle are not written yet"; once every block of a
+// write is stored, only the read-back of its last block can still be running.
+QString undoneText(const ControllerLink &link) {
+    const QStringList names = notDone(link);
+    if (names.isEmpty())
+        return QStringLiteral("%1 is not read back yet")
+            .arg(blockName(operationBlocks(link).last()));
+    return QStringLiteral("%1 %2 not %3 yet")
+        .arg(listed(names), names.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"),
+             writing(link.operation()) ? QStringLiteral("written") : QStringLiteral("read"));
+}
+
+// What the operation did and did not do when it was stopped, in the words of
+// its outcomes: "Basic was written; Pedal Assist and Throttle Handle were not sent".
+QString leftUndoneText(const ControllerLink &link) {
+    const int op = link.operation();
+    if (writing(op)) {
+        QString text = WriteSummary(op, link.target(), link.writes());
+        if (notDone(link).isEmpty())
+            text += QStringLiteral("; %1 was not read back")
+                        .arg(blockName(operationBlocks(link).last()));
+        return text;
+    }
+    if (op == opReadAll)
+        return ChainProgress(link.blocksDone(), "read");
+    const QStringList names = notDone(link);
+    return QStringLiteral("%1 %2 not read")
+        .arg(listed(names), names.size() == 1 ? QStringLiteral("was") : QStringLiteral("were"));
+}
+} // namespace
 
 void TMainForm::connectHandlers() {
     connectWindowHandlers();
@@ -35,6 +138,8 @@ void TMainForm::connectWindowHandlers() {
                    &TMainForm::imgSearchPortsClick);
     ConnectGuarded(this, mnExit, &QAction::triggered, &TMainForm::mnExitClick);
     ConnectGuarded(this, mnHelpFile, &QAction::triggered, &TMainForm::mnHelpFileClick);
+    // The marks follow every change of the pages; the edited marker follows with them.
+    ConnectGuarded(this, TimerMarks, &QTimer::timeout, &TMainForm::refreshEdited);
     cbbBasLowBat->onKeyPress = [this](QChar &key) { Guarded([&] { cbbBasLowBatKeyPress(key); }); };
     cbbBasLowBat->onChange = [this] { Guarded([&] { cbbBasLowBatChange(); }); };
 }
@@ -86,6 +191,7 @@ void TMainForm::FormShow() {
     // them is marked.
     LoadProfile(defaultProfile);
     profileDefaults_ = {};
+    takeSavedPages();
 }
 
 void TMainForm::disableBlockButtons() {
@@ -118,6 +224,41 @@ void TMainForm::mnHelpFileClick() {
 
 void TMainForm::mnExitClick() {
     close();
+}
+
+void TMainForm::closeEvent(QCloseEvent *event) {
+    bool mayClose = false;
+    Guarded([&] {
+        mayClose =
+            (!BlockOperationRunning(Link->operation()) || mayQuitOperation()) && mayDropEdits();
+    });
+    if (!mayClose) {
+        event->ignore();
+        return;
+    }
+    Guarded([this] { tellLeftUndone(); });
+    QMainWindow::closeEvent(event);
+}
+
+bool TMainForm::mayQuitOperation() {
+    const QString text = QStringLiteral("%1 is running: %2. Quit anyway?")
+                             .arg(operationName(*Link), undoneText(*Link));
+    return ShowMessage({this, QStringLiteral("Question"), text, MsgIcon::Question,
+                        MsgButtons::YesNo, MsgResult::No}) == MsgResult::Yes;
+}
+
+void TMainForm::tellLeftUndone() {
+    // The operation may have ended while the questions were open.
+    if (!BlockOperationRunning(Link->operation()))
+        return;
+    const QString text = QStringLiteral("%1 was stopped by quitting: %2.")
+                             .arg(operationName(*Link), leftUndoneText(*Link));
+    // Nothing more goes out, and no outcome is shown under the message.
+    Link->disconnectPort();
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+    std::fflush(stderr);
+    ShowMessage(
+        {this, QStringLiteral("Warning"), text, MsgIcon::Warning, MsgButtons::Ok, MsgResult::Ok});
 }
 
 void TMainForm::cbbBasLowBatKeyPress(QChar &key) {

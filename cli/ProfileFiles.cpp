@@ -22,10 +22,9 @@ LoadedProfile LoadProfile(const QString &path) {
     }
     LoadedProfile profile;
     profile.numbers = ReadProfileNumbers(path, file.content);
+    if (!HoldsProfileKey(profile.numbers))
+        throw EError(NoProfileKeyRefusal(path));
     profile.defaulted = ApplyProfileNumbers(profile.numbers, profile.settings);
-    if (profile.defaulted.all())
-        throw EError(
-            QStringLiteral("\"%1\" is not a profile: it holds none of a profile's keys").arg(path));
     return profile;
 }
 

@@ -68,6 +68,10 @@ public:
     const QString &lastBackup() const { return lastBackup_; }
     // What became of each block of the running or last write, in chain order.
     const std::array<BlockWrite, 3> &writes() const { return writes_; }
+    // The blocks of the running operation that are done, in chain order, and
+    // the block of a single read or write.
+    int blocksDone() const { return blocksDone_; }
+    std::uint8_t target() const { return target_; }
     const PendingReply &pending() const { return pending_; }
     int connectAttempts() const { return connectAttempts_; }
     // The connect-retry timer (the window's TimerConnect).

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QTabWidget>
 #include <QTest>
+#include <QWindow>
 
 class TestMainLayout : public QObject {
     Q_OBJECT
@@ -30,7 +31,7 @@ private slots:
         QCOMPARE(f.centralWidget()->size(), QSize(678, 586));
         QCOMPARE(f.minimumSize(), f.maximumSize());
         QVERIFY(!(f.windowFlags() & Qt::WindowMaximizeButtonHint));
-        QCOMPARE(f.windowTitle(), QStringLiteral("Tamsel - Quorvel Configuration Tool"));
+        QCOMPARE(f.windowHandle()->title(), QStringLiteral("Tamsel - Quorvel Configuration Tool"));
         QCOMPARE(find(f, "pctrlProfile")->geometry(), QRect(0, 0, 417, 586));
         QCOMPARE(find(f, "pGeneral")->geometry(), QRect(417, 0, 261, 586));
     }

@@ -3,6 +3,7 @@
 #include "app/Main.h"
 #include "app/fields/TFixedList.h"
 #include "app/fields/TNumberField.h"
+#include "profiles/Profiles.h"
 #include "system/ApplicationTitle.h"
 #include "profiles/IniFile.h"
 #include "support/Deadline.h"
@@ -15,6 +16,7 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 #include <memory>
 
 using namespace std::chrono_literals;
@@ -81,10 +83,11 @@ private:
         form->mnLoadClick();
     }
 
+    // The caption as the window system shows it ("[*]" gone while unedited).
     void expectState(const QString &activeFile, bool saveEnabled, const QString &caption) {
         QCOMPARE(form->ActiveFile, activeFile);
         QCOMPARE(form->mnSave->isEnabled(), saveEnabled);
-        QCOMPARE(form->windowTitle(), caption);
+        QCOMPARE(form->windowHandle()->title(), caption);
     }
 
     void expectMissingFileMessage(const QString &file) {
@@ -132,7 +135,7 @@ private slots:
         QCOMPARE(started.cbbBasWheelDiam->currentText(), QStringLiteral("700C"));
         QCOMPARE(started.ActiveFile, QString());
         QVERIFY(!started.mnSave->isEnabled());
-        QCOMPARE(started.windowTitle(), StartCaption);
+        QCOMPARE(started.windowHandle()->title(), StartCaption);
         QVERIFY(hooks->messages.isEmpty());
     }
 
@@ -228,7 +231,9 @@ private slots:
     void loadOfMissingName() {
         form->speBasCurrLim->setValue(30);
         const QString file = path(QStringLiteral("typed.el"));
+        hooks->answers << MsgResult::Discard;
         load(file);
+        hooks->messages.removeFirst(); // the edits' question
         QCOMPARE(hooks->dialogs, QList<const TFileDialog *>{form->LoadFileDialog.get()});
         QCOMPARE(dialogInitialDir, profilesFolder());
         expectMissingFileMessage(file);
@@ -240,8 +245,9 @@ private slots:
         const QString file =
             write(path(QStringLiteral("notes.txt")), "hello\r\n[Basic]\r\nLC=40\r\n");
         form->speBasAssist0CurrLim->setValue(50);
+        hooks->answers << MsgResult::Discard;
         load(file);
-        QVERIFY(hooks->messages.isEmpty());
+        QCOMPARE(hooks->messages.size(), 2); // the edits' question, the defaults taken
         expectState(file, true, captionFor(QStringLiteral("notes.txt")));
         QCOMPARE(form->speBasCurrLim->value(), 40);
         QCOMPARE(form->speBasAssist0CurrLim->value(), 10); // missing keys give defaults
@@ -298,8 +304,8 @@ private slots:
         QFETCH(QString, because);
         const QString active = path(QStringLiteral("active.el"));
         const QString odd = path(QStringLiteral("odd.el"));
-        saveAs(active);
         form->speBasCurrLim->setValue(30);
+        saveAs(active);
         QVERIFY(PlaceNonProfileFile(kind, odd));
 
         const auto refused = [&](const char *command, const QString &file, auto &&run) {
@@ -332,8 +338,8 @@ private slots:
     // changes: Save cannot then write keys into it.
     void loadOfWideText() {
         const QString active = path(QStringLiteral("active.el"));
-        saveAs(active);
         form->speBasCurrLim->setValue(30);
+        saveAs(active);
         QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
         const QString wide =
             write(path(QStringLiteral("wide.el")), utf16(QStringLiteral("[Basic]\r\nLC=20\r\n")));
@@ -346,6 +352,103 @@ private slots:
                      .arg(wide));
         expectState(active, true, captionFor(QStringLiteral("active.el")));
         QCOMPARE(form->speBasCurrLim->value(), 30);
+    }
+
+    void loadOfFileWithoutProfileKey_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("other sections only") << QByteArray("[Window]\r\nLC=40\r\nWD=3\r\n");
+        QTest::newRow("keys without numbers") << QByteArray("[Basic]\r\nLC=forty\r\nWD=\r\n");
+    }
+    // Refused as quorvel refuses it: the pages, the current profile and the
+    // caption stay as they were.
+    void loadOfFileWithoutProfileKey() {
+        QFETCH(QByteArray, content);
+        const QString active = path(QStringLiteral("active.el"));
+        form->speBasCurrLim->setValue(30);
+        saveAs(active);
+        const QString odd = write(path(QStringLiteral("odd.el")), content);
+        load(odd);
+        QCOMPARE(hooks->messages.size(), 1);
+        QCOMPARE(hooks->messages[0].text, NoProfileKeyRefusal(odd) + u'.');
+        QCOMPARE(
+            hooks->messages[0].text,
+            QStringLiteral("\"%1\" is not a profile: it holds none of a profile's keys.").arg(odd));
+        QCOMPARE(hooks->messages[0].icon, MsgIcon::Error);
+        expectState(active, true, captionFor(QStringLiteral("active.el")));
+        QCOMPARE(form->speBasCurrLim->value(), 30);
+        QCOMPARE(form->cbbBasWheelDiam->currentText(), QStringLiteral("26"));
+        QCOMPARE(read(odd), content);
+    }
+
+    // One message names every field the profile did not give.
+    void loadOfPartialProfile() {
+        const QString file =
+            write(path(QStringLiteral("part.el")), "[Basic]\r\nLC=40\r\n[Throttle Handle]\r\n"
+                                                   "SC=12\r\nDA=x\r\n");
+        load(file);
+        QCOMPARE(hooks->messages.size(), 1);
+        QCOMPARE(hooks->messages[0].icon, MsgIcon::Information);
+        QStringList lines = hooks->messages[0].text.split(u'\n');
+        QCOMPARE(lines.takeFirst(),
+                 QStringLiteral("\"%1\" does not hold every field of a profile. These took their "
+                                "default and are marked with a grey ring:")
+                     .arg(file));
+        QCOMPARE(lines.size(), 40);
+        QVERIFY(!lines.contains(QStringLiteral("Basic: Current Limit [A]")));
+        QVERIFY(!lines.contains(QStringLiteral("Throttle Handle: Start Current [%]")));
+        QVERIFY(lines.contains(QStringLiteral("Pedal Assist: Start Current [%]")));
+        QVERIFY(lines.contains(QStringLiteral("Throttle Handle: Designated Assist Level"))); // "x"
+        QCOMPARE(lines.first(), QStringLiteral("Basic: Low Battery Protection [V]"));
+        QCOMPARE(form->speBasCurrLim->value(), 40);
+        expectState(file, true, captionFor(QStringLiteral("part.el")));
+    }
+
+    void editedPagesBeforeLoad_data() {
+        QTest::addColumn<bool>("restore"); // Restore Backup, else Load
+        QTest::addColumn<MsgResult>("answer");
+        QTest::addColumn<int>("shown");    // LC on the page afterwards
+        QTest::addColumn<QString>("kept"); // LC in the current profile's file
+        QTest::newRow("Load, Cancel") << false << MsgResult::Cancel << 30 << "20";
+        QTest::newRow("Load, Discard") << false << MsgResult::Discard << 40 << "20";
+        QTest::newRow("Load, Save") << false << MsgResult::Save << 40 << "30";
+        QTest::newRow("Restore Backup, Cancel") << true << MsgResult::Cancel << 30 << "20";
+        QTest::newRow("Restore Backup, Save") << true << MsgResult::Save << 40 << "30";
+    }
+    // Edited pages are not set aside unasked; Cancel keeps everything, the
+    // dialog not even opened.
+    void editedPagesBeforeLoad() {
+        QFETCH(bool, restore);
+        QFETCH(MsgResult, answer);
+        QFETCH(int, shown);
+        QFETCH(QString, kept);
+        form->backupFolder = path(QStringLiteral("Backups"));
+        QVERIFY(QDir().mkpath(form->backupFolder));
+        const QString active = path(QStringLiteral("active.el"));
+        form->speBasCurrLim->setValue(20);
+        saveAs(active);
+        const QString other =
+            write(QDir(restore ? form->backupFolder : dir->path()).filePath("other.el"),
+                  read(active).replace("LC=20\r\n", "LC=40\r\n"));
+        hooks->dialogs.clear();
+        form->speBasCurrLim->setValue(30);
+        QTRY_VERIFY(form->isWindowModified());
+
+        hooks->answers << answer;
+        confirmed = other;
+        restore ? form->mnRestoreBackup->trigger() : form->mnLoad->trigger();
+
+        QCOMPARE(hooks->messages.size(), 1);
+        QCOMPARE(hooks->messages[0].text, QStringLiteral("Save the changes to active.el?"));
+        QCOMPARE(hooks->messages[0].buttons, MsgButtons::SaveDiscardCancel);
+        QCOMPARE(hooks->dialogs.size(), answer == MsgResult::Cancel ? 0 : 1);
+        QCOMPARE(form->speBasCurrLim->value(), shown);
+        QCOMPARE(TIniFile(active).ReadString(QStringLiteral("Basic"), QStringLiteral("LC")), kept);
+        QCOMPARE(form->isWindowModified(), answer == MsgResult::Cancel);
+        if (answer == MsgResult::Cancel)
+            QCOMPARE(form->ActiveFile, active);
+        else
+            QCOMPARE(form->ActiveFile, restore ? QString() : other);
     }
 
     void failingSaveAsShowsTheError() {
