@@ -2,18 +2,21 @@
 // Module Main: the tool's one window. It owns every field of the three settings
 // pages, the Controller Info display, the serial link, the connect-retry timer,
 // the file dialogs, the pending operation and the current profile path.
-#include "marks/Comparison.h"
-#include "marks/FieldMarks.h"
 #include "link/LinkOperation.h"
 #include "link/LinkOutcome.h"
+#include "marks/Comparison.h"
+#include "marks/FieldMarks.h"
 
 #include <QMainWindow>
 #include <QString>
 #include <array>
 #include <memory>
 #include <optional>
+#include <span>
 #include <utility>
+#include <vector>
 
+class HeldValues;
 class QAction;
 class QGroupBox;
 class QLabel;
@@ -121,6 +124,9 @@ public:
     QAction *mnCompare = nullptr;
     // Checkable, remembered between runs; they set the link's switches.
     QAction *mnBackupBeforeWriting = nullptr, *mnReadBackAfterWriting = nullptr;
+    // Checkable, remembered: a write to a controller whose blocks were not read
+    // onto the pages shows what it changes first.
+    QAction *mnShowChangesBeforeWriting = nullptr;
     QMenu *mnHelp = nullptr;
     QAction *mnHelpFile = nullptr;
 
@@ -143,6 +149,8 @@ public:
     QTimer *TimerMarks = nullptr;
     // How far the running operation is, over the strip below the pages' buttons.
     TProgressLine *ProgressLine = nullptr;
+    // The state of the connection, in the same place while no operation shows.
+    TProgressLine *StatusLine = nullptr;
     // The mark beside each field, by catalogue index.
     std::array<TFieldMark *, FieldCount> FieldMarkWidgets{};
     // The Compare dialog while it is open.
@@ -175,6 +183,12 @@ public:
     void fetchDone();
     // Shows the field on its page with the focus.
     void showField(FieldId field);
+    // Whether a write of these blocks is shown before it goes out, and the
+    // question that shows it; true to write.
+    bool reviewWanted(std::span<const std::uint8_t> blocks);
+    bool confirmWrite(const HeldValues &held);
+    // "Connected to TMSL QRVL on /dev/ttyUSB0", "Not connected".
+    void showStatus(int attempt = 0);
 
     // --- event handlers: window ---
     void FormShow();
@@ -209,6 +223,7 @@ public:
     // --- event handlers: the switches of writing ---
     void mnBackupBeforeWritingClick();
     void mnReadBackAfterWritingClick();
+    void mnShowChangesBeforeWritingClick();
 
     // --- event handlers: comparison ---
     void mnCompareClick();
@@ -256,11 +271,19 @@ private:
     // Opens the Compare dialog, or brings its rows up to date.
     void showComparison();
     void hideProgress();
+    // The port list and the controller's texts as the connection stands.
+    void showConnectionState();
     void setTabOrders();
     void refreshPortList();
     void disableBlockButtons();
     // Offers the block commands and Load only while no operation runs.
     void refreshCommandStates();
+    // The port the link was last asked to connect to.
+    QString connectedPort_;
+    // The blocks read onto the pages in this connection.
+    std::array<bool, 3> readOntoPages_{};
+    // The blocks of the write whose changes are shown.
+    std::vector<std::uint8_t> reviewed_;
     // The fields the last profile load gave their defaults.
     ProfileDefaults profileDefaults_;
     // The pages as last loaded, saved or started with; they count as edited

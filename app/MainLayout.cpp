@@ -11,15 +11,15 @@
 #include "app/fields/TFixedList.h"
 #include "app/fields/TLowBatteryBox.h"
 #include "app/fields/TNumberField.h"
-#include "system/ApplicationTitle.h"
 #include "backups/Backups.h"
-#include "system/Preferences.h"
-#include "link/ControllerLink.h"
-#include "link/SerialTransport.h"
 #include "desktop/FileDialogs.h"
 #include "desktop/Pictures.h"
-#include "serial/TComm.h"
+#include "link/ControllerLink.h"
+#include "link/SerialTransport.h"
 #include "protocol/ControllerInfo.h"
+#include "serial/TComm.h"
+#include "system/ApplicationTitle.h"
+#include "system/Preferences.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -91,6 +91,9 @@ TMainForm::TMainForm(QWidget *parent, Transport *line) : QMainWindow(parent) {
         Line = serial;
     }
     Link = new ControllerLink(*Line, this);
+    Link->setWriteReview(
+        {[this](std::span<const std::uint8_t> blocks) { return reviewWanted(blocks); },
+         [this](const HeldValues &held) { return confirmWrite(held); }});
     Link->setBackupSaver([this](const HeldValues &held) {
         return SaveBackup(backupFolder, held, QDateTime::currentDateTime());
     });
@@ -271,12 +274,17 @@ void TMainForm::buildMenu() {
                                  QStringLiteral("&Back Up Before Writing"), QKeySequence());
     mnReadBackAfterWriting = item(mnFile, "mnReadBackAfterWriting",
                                   QStringLiteral("&Read Back After Writing"), QKeySequence());
+    mnShowChangesBeforeWriting =
+        item(mnFile, "mnShowChangesBeforeWriting", QStringLiteral("S&how Changes Before Writing"),
+             QKeySequence());
     // The switches as the user last left them.
     const WriteSwitches switches = LoadWriteSwitches();
     Link->backupBeforeWriting = switches.backupBeforeWriting;
     Link->readBackAfterWriting = switches.readBackAfterWriting;
-    for (auto [action, on] : {std::pair{mnBackupBeforeWriting, switches.backupBeforeWriting},
-                              std::pair{mnReadBackAfterWriting, switches.readBackAfterWriting}}) {
+    for (auto [action, on] :
+         {std::pair{mnBackupBeforeWriting, switches.backupBeforeWriting},
+          std::pair{mnReadBackAfterWriting, switches.readBackAfterWriting},
+          std::pair{mnShowChangesBeforeWriting, switches.showChangesBeforeWriting}}) {
         action->setCheckable(true);
         action->setChecked(on);
     }
@@ -323,6 +331,10 @@ void TMainForm::buildProgress() {
     ProgressLine = new TProgressLine(centralWidget());
     ProgressLine->setObjectName(QStringLiteral("ProgressLine"));
     ProgressLine->setGeometry(ProgressLeft, ProgressTop, ProgressWidth, ProgressHeight);
+    StatusLine = new TProgressLine(centralWidget());
+    StatusLine->setObjectName(QStringLiteral("StatusLine"));
+    StatusLine->setGeometry(ProgressLeft, ProgressTop, ProgressWidth, ProgressHeight);
+    StatusLine->show();
 }
 
 void TMainForm::setTabOrders() {

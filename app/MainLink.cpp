@@ -5,25 +5,30 @@
 #include "app/GuardedSlot.h"
 #include "app/Main.h"
 #include "app/PageFields.h"
+#include "app/TClickableImage.h"
 #include "app/TProgressLine.h"
 #include "app/fields/TDisplayField.h"
 #include "app/fields/TFixedList.h"
 #include "app/fields/TLowBatteryBox.h"
 #include "app/fields/TNumberField.h"
-#include "system/EscapedText.h"
-#include "system/Preferences.h"
+#include "desktop/MessageBoxes.h"
 #include "link/ControllerLink.h"
 #include "link/OutcomeText.h"
-#include "system/Exceptions.h"
-#include "desktop/MessageBoxes.h"
-#include "serial/TComm.h"
+#include "link/Transport.h"
 #include "protocol/ControllerInfo.h"
 #include "protocol/Frames.h"
+#include "protocol/ParameterBlocks.h"
+#include "serial/TComm.h"
+#include "system/EscapedText.h"
+#include "system/Exceptions.h"
+#include "system/Preferences.h"
 
 #include <QAction>
+#include <QDir>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <algorithm>
 
 void TMainForm::connectLinkHandlers() {
     ConnectGuarded(this, btnBasRead, &QPushButton::clicked, &TMainForm::btnBasReadClick);
@@ -42,6 +47,8 @@ void TMainForm::connectLinkHandlers() {
                    &TMainForm::mnBackupBeforeWritingClick);
     ConnectGuarded(this, mnReadBackAfterWriting, &QAction::triggered,
                    &TMainForm::mnReadBackAfterWritingClick);
+    ConnectGuarded(this, mnShowChangesBeforeWriting, &QAction::triggered,
+                   &TMainForm::mnShowChangesBeforeWritingClick);
     // What the link reports; a failure in showing it goes to the general error box.
     connect(Link, &ControllerLink::operationChanged, this,
             [this](int op) { Guarded([&] { operationChanged(op); }); });
@@ -57,11 +64,14 @@ void TMainForm::connectLinkHandlers() {
     connect(Link, &ControllerLink::heldChanged, this, [this] { Guarded([&] { heldChanged(); }); });
     connect(Link, &ControllerLink::finished, this,
             [this](const LinkOutcome &outcome) { Guarded([&] { showOutcome(outcome); }); });
+    showConnectionState();
+    showStatus();
 }
 
 void TMainForm::btnPortConnectClick() {
+    connectedPort_ = cbbPort->currentText();
     // A port that cannot be opened ends the handler here, in the general error box.
-    if (const std::optional<QString> error = Link->connectTo(cbbPort->currentText()))
+    if (const std::optional<QString> error = Link->connectTo(connectedPort_))
         throw ECommsError(*error);
 }
 
@@ -71,6 +81,9 @@ void TMainForm::btnPortDisconnectClick() {
     btnPortConnect->setEnabled(true);
     disableBlockButtons();
     hideProgress();
+    readOntoPages_ = {};
+    showConnectionState();
+    showStatus();
 }
 
 void TMainForm::btnBasReadClick() {
@@ -110,18 +123,32 @@ void TMainForm::CommPortReceiveData(QObject *, const char *Buffer, quint16 Buffe
 }
 
 void TMainForm::TimerProgressTimer() {
-    if (next_op != opIdle)
-        ProgressLine->show();
+    if (next_op == opIdle || next_op == opConnect)
+        return;
+    StatusLine->hide();
+    ProgressLine->show();
 }
+
+namespace {
+void saveSwitches(const TMainForm &form) {
+    SaveWriteSwitches({form.mnBackupBeforeWriting->isChecked(),
+                       form.mnReadBackAfterWriting->isChecked(),
+                       form.mnShowChangesBeforeWriting->isChecked()});
+}
+} // namespace
 
 void TMainForm::mnBackupBeforeWritingClick() {
     Link->backupBeforeWriting = mnBackupBeforeWriting->isChecked();
-    SaveWriteSwitches({Link->backupBeforeWriting, Link->readBackAfterWriting});
+    saveSwitches(*this);
 }
 
 void TMainForm::mnReadBackAfterWritingClick() {
     Link->readBackAfterWriting = mnReadBackAfterWriting->isChecked();
-    SaveWriteSwitches({Link->backupBeforeWriting, Link->readBackAfterWriting});
+    saveSwitches(*this);
+}
+
+void TMainForm::mnShowChangesBeforeWritingClick() {
+    saveSwitches(*this);
 }
 
 // --- what the link reports ---
@@ -131,6 +158,7 @@ void TMainForm::operationChanged(int op) {
     if (op == opConnect) {
         btnPortDisconnect->setEnabled(true);
         btnPortConnect->setEnabled(false);
+        showConnectionState();
     }
     refreshCommandStates();
     if (op == opIdle)
@@ -142,12 +170,17 @@ void TMainForm::refreshCommandStates() {
     for (QPushButton *b : blockButtons())
         b->setEnabled(Link->connected() && !running);
     // The switches too: a write plans its steps as it starts.
-    for (QAction *a :
-         {mnLoad, mnRestoreBackup, mnCompare, mnBackupBeforeWriting, mnReadBackAfterWriting})
+    for (QAction *a : {mnLoad, mnRestoreBackup, mnCompare, mnBackupBeforeWriting,
+                       mnReadBackAfterWriting, mnShowChangesBeforeWriting})
         a->setEnabled(!running);
 }
 
 void TMainForm::showProgress(const LinkProgress &progress) {
+    // Connecting is told by the status line, with its attempts.
+    if (next_op == opConnect) {
+        showStatus(progress.step);
+        return;
+    }
     ProgressLine->setProgress(progress);
     // Shown only once the operation has run for a while, then kept up to date.
     if (!ProgressLine->isVisible() && !TimerProgress->isActive())
@@ -157,12 +190,50 @@ void TMainForm::showProgress(const LinkProgress &progress) {
 void TMainForm::hideProgress() {
     TimerProgress->stop();
     ProgressLine->hide();
+    StatusLine->show();
 }
 
 void TMainForm::linkLost() {
     btnPortDisconnect->setEnabled(false);
     btnPortConnect->setEnabled(true);
     disableBlockButtons();
+    readOntoPages_ = {};
+    showConnectionState();
+    showStatus();
+}
+
+void TMainForm::showStatus(int attempt) {
+    if (Link->connected()) {
+        StatusLine->setStatus(QStringLiteral("Connected to %1 %2 on %3")
+                                  .arg(EscapedText(Identity.manufacturer),
+                                       EscapedText(Identity.model), connectedPort_));
+    } else if (next_op == opConnect && Line->isOpen()) {
+        QString text = QStringLiteral("Connecting to %1: no answer yet (attempt %2).")
+                           .arg(connectedPort_)
+                           .arg(std::max(attempt, 1));
+        // Most often the controller is off, or the adapter is another one.
+        if (attempt >= 3)
+            text += QStringLiteral(" Is the controller switched on, and is this its adapter?");
+        StatusLine->setStatus(text);
+    } else {
+        StatusLine->setStatus(QStringLiteral("Not connected"));
+    }
+}
+
+void TMainForm::showConnectionState() {
+    const bool connected = Link->connected();
+    // The port in use cannot be changed under the link.
+    const bool portFree = !connected && !(next_op == opConnect && Line->isOpen());
+    cbbPort->setEnabled(portFree);
+    imgSearchPorts->setEnabled(portFree);
+    // The last controller's texts stay, drawn dimmed while it is not connected.
+    for (TDisplayField *label : {lbManuf, lbModel, lbHWVer, lbFWVer, lbNomVolt, lbMaxCurr}) {
+        label->setEnabled(connected);
+        label->setAccessibleDescription(
+            connected || label->text().isEmpty()
+                ? QString()
+                : QStringLiteral("last connected controller, not connected now"));
+    }
 }
 
 void TMainForm::takeIdentity(const ControllerIdentity &identity) {
@@ -179,6 +250,9 @@ void TMainForm::takeIdentity(const ControllerIdentity &identity) {
         speBasCurrLim->setMaximum(*identity.maxCurrentAmperes);
     btnPortDisconnect->setEnabled(true);
     refreshCommandStates();
+    readOntoPages_ = {};
+    showConnectionState();
+    showStatus();
 }
 
 void TMainForm::takeBlock(std::uint8_t block, const Settings &settings, FieldSet fields) {
@@ -190,6 +264,38 @@ void TMainForm::takeBlock(std::uint8_t block, const Settings &settings, FieldSet
             cbbBasLowBat->setItems(choices);
     }
     ApplySettings(*this, settings, fields, LowBatteryTake::Choice);
+    if (const BlockFacts *facts = BlockOf(block))
+        readOntoPages_[std::size_t(facts - Blocks.data())] = true;
+}
+
+bool TMainForm::reviewWanted(std::span<const std::uint8_t> blocks) {
+    reviewed_.assign(blocks.begin(), blocks.end());
+    if (!mnShowChangesBeforeWriting->isChecked())
+        return false;
+    // Pages that show what was read from this controller show what changes.
+    return std::any_of(blocks.begin(), blocks.end(), [this](std::uint8_t block) {
+        const BlockFacts *facts = BlockOf(block);
+        return facts && !readOntoPages_[std::size_t(facts - Blocks.data())];
+    });
+}
+
+bool TMainForm::confirmWrite(const HeldValues &held) {
+    FieldSet written;
+    for (std::uint8_t block : reviewed_)
+        written |= FieldsOfBlock(block);
+    QStringList lines;
+    for (const FieldDifference &d : HeldDifferences(held, CaptureSettings(*this)))
+        if (written.test(Index(d.field)))
+            lines << PageCaption(Info(d.field).page) + QStringLiteral(": ") + DifferenceText(d);
+    const QString text =
+        lines.isEmpty()
+            ? QStringLiteral("Nothing changes: the controller already holds what the pages show.")
+            : QStringLiteral("The write changes %1 of the controller's fields (the controller's "
+                             "value, then the page's):\n\n%2")
+                  .arg(lines.size())
+                  .arg(lines.join(u'\n'));
+    return ShowMessage({this, QStringLiteral("Changes to Write"), text, MsgIcon::Question,
+                        MsgButtons::WriteCancel, MsgResult::Write}) == MsgResult::Write;
 }
 
 void TMainForm::showField(FieldId field) {
@@ -204,10 +310,16 @@ void TMainForm::showOutcome(const LinkOutcome &outcome) {
     switch (BoxOf(outcome)) {
     case OutcomeBox::None:
         break;
-    case OutcomeBox::Information:
-        ShowMessage({this, QStringLiteral("Information"), text, MsgIcon::Information,
+    case OutcomeBox::Information: {
+        QString shown = text;
+        // A write names the backup of this connection, where one was saved.
+        if ((outcome.op == opWritePage || outcome.op == opWriteAll) && !outcome.backup.isEmpty())
+            shown += QStringLiteral("\n\nWhat the controller held before is kept in %1.")
+                         .arg(QDir::toNativeSeparators(outcome.backup));
+        ShowMessage({this, QStringLiteral("Information"), shown, MsgIcon::Information,
                      MsgButtons::Ok, MsgResult::Ok});
         break;
+    }
     case OutcomeBox::Error:
         ShowMessage(
             {this, QStringLiteral("ERROR"), text, MsgIcon::Error, MsgButtons::Ok, MsgResult::Ok});

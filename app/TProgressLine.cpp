@@ -23,6 +23,13 @@ void TProgressLine::setProgress(const LinkProgress &progress) {
     update();
 }
 
+void TProgressLine::setStatus(const QString &text) {
+    text_ = text;
+    step_ = steps_ = 0;
+    setAccessibleName(text_);
+    update();
+}
+
 void TProgressLine::paintEvent(QPaintEvent *) {
     QPainter p(this);
     const QRect textArea = rect().adjusted(0, 0, 0, -BarHeight - 1);

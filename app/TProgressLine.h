@@ -12,6 +12,8 @@ public:
     explicit TProgressLine(QWidget *parent);
 
     void setProgress(const LinkProgress &progress);
+    // A text with no bar: the state of the connection, between operations.
+    void setStatus(const QString &text);
     QString text() const { return text_; }
 
 protected:

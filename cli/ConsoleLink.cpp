@@ -53,6 +53,8 @@ ExitStatus ConsoleLink::StatusOf(const LinkOutcome &outcome) {
         return ExitStatus::Refused;
     case Kind::BackupFailed:
         return ExitStatus::Usage;
+    case Kind::Cancelled:
+        return ExitStatus::Refused;
     case Kind::Unacknowledged:
         // A garbled acknowledgement on a line that still answers is the
         // controller's; silence, or a check that got no answer, is the line's.

@@ -81,6 +81,9 @@ MsgResult ShowMessage(const MessageRequest &request) {
         break;
     case MsgButtons::SaveDiscardCancel:
         box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+        // Each within reach of the keyboard, as on every system.
+        box.button(QMessageBox::Save)->setText(QStringLiteral("&Save"));
+        box.button(QMessageBox::Discard)->setText(QStringLiteral("&Discard"));
         box.setEscapeButton(QMessageBox::Cancel);
         break;
     case MsgButtons::WriteCancel:

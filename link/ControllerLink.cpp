@@ -8,6 +8,7 @@
 #include "system/BlockingWait.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 constexpr quint32 LineSpeed = 1200;
@@ -46,6 +47,8 @@ QString actionText(LinkStep step, std::uint8_t block, bool write) {
     switch (step) {
     case LinkStep::Backup:
         return QStringLiteral("backing up %1").arg(name);
+    case LinkStep::Review:
+        return QStringLiteral("reading %1 to show what changes").arg(name);
     case LinkStep::ReadBack:
         return QStringLiteral("reading back %1").arg(name);
     case LinkStep::Confirm:
@@ -113,7 +116,8 @@ void ControllerLink::writeBlock(std::uint8_t block, const Settings &pages) {
     const std::array<std::uint8_t, 1> blocks{block};
     if (!prepareWrites(blocks, pages))
         return;
-    begin(opWritePage, block, writeSteps(1));
+    reviewPending_ = review_.wanted && review_.wanted(blocks);
+    begin(opWritePage, block, readsBeforeWriting(blocks) + writeSteps(1));
     continueWrite();
 }
 
@@ -125,7 +129,8 @@ void ControllerLink::readAll() {
 void ControllerLink::writeAll(const Settings &pages) {
     if (!prepareWrites(Chain, pages))
         return;
-    begin(opWriteAll, 0, writeSteps(int(Chain.size())));
+    reviewPending_ = review_.wanted && review_.wanted(Chain);
+    begin(opWriteAll, 0, readsBeforeWriting(Chain) + writeSteps(int(Chain.size())));
     continueWrite();
 }
 
@@ -245,13 +250,29 @@ int ControllerLink::unknownBlocks() const {
                              [this](std::uint8_t block) { return !held_.knows(block); }));
 }
 
-// The blocks a backup still has to read: none when it is off or done.
-int ControllerLink::backupReads() const {
-    return !backupBeforeWriting || backedUp_ ? 0 : unknownBlocks();
+// Whether block is read before the first frame of the running write: for the
+// backup (every block), or to show what the write changes (its own blocks).
+bool ControllerLink::readBeforeWriting(std::uint8_t block) const {
+    if (held_.knows(block))
+        return false;
+    if (backupBeforeWriting && !backedUp_)
+        return true;
+    return reviewPending_ && (op_ != opWritePage || block == target_);
+}
+
+int ControllerLink::readsBeforeWriting(std::span<const std::uint8_t> blocks) const {
+    int n = 0;
+    for (std::uint8_t block : Chain) {
+        const bool written = std::find(blocks.begin(), blocks.end(), block) != blocks.end();
+        if (!held_.knows(block) &&
+            ((backupBeforeWriting && !backedUp_) || (reviewPending_ && written)))
+            ++n;
+    }
+    return n;
 }
 
 int ControllerLink::writeSteps(int blocks) const {
-    return backupReads() + blocks * (readBackAfterWriting ? 2 : 1);
+    return blocks * (readBackAfterWriting ? 2 : 1);
 }
 
 bool ControllerLink::send(const QByteArray &frame, std::uint8_t block, ReplyKind kind) {
@@ -326,14 +347,25 @@ void ControllerLink::SendWriteRequest(std::uint8_t block) {
 // The next request of a write: the backup's reads while the controller's
 // values are not all known, the backup itself, then the next block to write.
 void ControllerLink::continueWrite() {
-    if (backupBeforeWriting && !backedUp_) {
-        for (std::uint8_t block : Chain) {
-            if (!held_.knows(block)) {
-                step_ = LinkStep::Backup;
-                SendReadRequest(block);
-                return;
-            }
+    for (std::uint8_t block : Chain) {
+        if (readBeforeWriting(block)) {
+            step_ = backupBeforeWriting && !backedUp_ ? LinkStep::Backup : LinkStep::Review;
+            SendReadRequest(block);
+            return;
         }
+    }
+    if (std::exchange(reviewPending_, false)) {
+        const int op = op_;
+        const bool confirmed = !review_.confirm || review_.confirm(held_);
+        // The line may have gone while the changes were shown.
+        if (op_ != op)
+            return;
+        if (!confirmed) {
+            finish(outcome(LinkOutcome::Kind::Cancelled));
+            return;
+        }
+    }
+    if (backupBeforeWriting && !backedUp_) {
         const BackupResult saved =
             saveBackup_ ? saveBackup_(held_)
                         : BackupResult{QString(), QStringLiteral("No backup can be saved.")};
@@ -465,6 +497,7 @@ void ControllerLink::handleRead(std::uint8_t block, const TRxBuffer &buf) {
         return;
     switch (step_) {
     case LinkStep::Backup:
+    case LinkStep::Review:
         takeHeld(block, dataOf(buf, block));
         if (RestartPort())
             continueWrite();

@@ -43,6 +43,14 @@ public:
     // Saves what the controller holds; the link opens no files and reads no clock.
     using BackupSaver = std::function<BackupResult(const HeldValues &)>;
     void setBackupSaver(BackupSaver saver) { saveBackup_ = std::move(saver); }
+    // Before the first frame of a write goes out, what it would change may be
+    // shown: wanted tells for which writes (by their blocks); the blocks are
+    // then read, if they are not known, and confirm answers whether to write.
+    struct WriteReview {
+        std::function<bool(std::span<const std::uint8_t> blocks)> wanted;
+        std::function<bool(const HeldValues &held)> confirm;
+    };
+    void setWriteReview(WriteReview review) { review_ = std::move(review); }
 
     // --- operations ---
     // Opens the port and asks for the identity until the controller answers
@@ -138,7 +146,8 @@ private:
     void portLost(const QString &cause);
     // The line is gone: the port closed, nothing known of the controller.
     void dropLine();
-    int backupReads() const;
+    int readsBeforeWriting(std::span<const std::uint8_t> blocks) const;
+    bool readBeforeWriting(std::uint8_t block) const;
     int unknownBlocks() const;
     int writeSteps(int blocks) const;
     QString operationName() const;
@@ -147,6 +156,9 @@ private:
     QTimer connectTimer_;
     QTimer replyTimer_;
     BackupSaver saveBackup_;
+    WriteReview review_;
+    // The running write is to be shown before its first frame.
+    bool reviewPending_ = false;
 
     int op_ = opIdle;
     // finished() is being emitted: the operation is reported, not yet reset.

@@ -26,6 +26,7 @@ constexpr bool BlockOperationRunning(int op) {
 enum class LinkStep {
     Request,  // the read or write the operation is named for
     Backup,   // a read of what the controller holds, before the first write
+    Review,   // a read of a block about to be written, to show what would change
     ReadBack, // the read of a block just written, to compare with what was sent
     Fetch,    // a read into the held values only
     Confirm,  // a read of a block whose write was not acknowledged: was it stored?

@@ -23,6 +23,7 @@ struct LinkOutcome {
         LineLost,        // the line went during the operation, or while idle
         PortLost,        // the port could not be opened again after a reply
         BackupFailed,    // the backup could not be saved; nothing was written
+        Cancelled,       // the write was not confirmed; nothing was written
     };
     // Why a write's acknowledgement did not tell.
     enum class Unacknowledged { Silent, Garbled };

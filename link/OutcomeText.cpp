@@ -114,6 +114,11 @@ QString noAnswer(const LinkOutcome &o) {
                                  "read-back. %2")
                       .arg(blockName(o.block), Check);
         break;
+    case LinkStep::Review:
+        message = QStringLiteral("The controller did not answer the %1 read before the write. %2 "
+                                 "Nothing was written.")
+                      .arg(blockName(o.block), Check);
+        break;
     case LinkStep::Request:
     case LinkStep::Fetch:
     case LinkStep::Confirm:
@@ -155,7 +160,7 @@ QString lineLost(const LinkOutcome &o) {
         return QStringLiteral("The connection was lost during the %1 read: it was not read.")
             .arg(blockName(o.block));
     case opWritePage:
-        if (o.step == LinkStep::Backup)
+        if (o.step == LinkStep::Backup || o.step == LinkStep::Review)
             return QStringLiteral("The connection was lost during the %1 write: nothing was "
                                   "written.")
                 .arg(blockName(o.block));
@@ -207,6 +212,8 @@ OutcomeBox BoxOf(const LinkOutcome &outcome) {
     switch (outcome.kind) {
     case LinkOutcome::Kind::Done:
         return outcome.op == opFetch ? OutcomeBox::None : OutcomeBox::Information;
+    case LinkOutcome::Kind::Cancelled:
+        return OutcomeBox::None;
     case LinkOutcome::Kind::Refused:
         return OutcomeBox::General;
     case LinkOutcome::Kind::Rejected:
@@ -225,6 +232,8 @@ QString OutcomeMessage(const LinkOutcome &o) {
         return o.reason;
     case LinkOutcome::Kind::BackupFailed:
         return o.reason + QStringLiteral(" Nothing was written.");
+    case LinkOutcome::Kind::Cancelled:
+        return QStringLiteral("Nothing was written.");
     case LinkOutcome::Kind::ReadBackDiffers:
         return readBackDiffers(o);
     case LinkOutcome::Kind::Unacknowledged:

@@ -20,6 +20,7 @@ std::unique_ptr<QSettings> openStore() {
 
 const QString BackupKey = QStringLiteral("Writing/BackUpBeforeWriting");
 const QString ReadBackKey = QStringLiteral("Writing/ReadBackAfterWriting");
+const QString ShowChangesKey = QStringLiteral("Writing/ShowChangesBeforeWriting");
 } // namespace
 
 WriteSwitches LoadWriteSwitches() {
@@ -27,6 +28,7 @@ WriteSwitches LoadWriteSwitches() {
     WriteSwitches switches;
     switches.backupBeforeWriting = store->value(BackupKey, true).toBool();
     switches.readBackAfterWriting = store->value(ReadBackKey, true).toBool();
+    switches.showChangesBeforeWriting = store->value(ShowChangesKey, true).toBool();
     return switches;
 }
 
@@ -34,6 +36,7 @@ void SaveWriteSwitches(const WriteSwitches &switches) {
     const auto store = openStore();
     store->setValue(BackupKey, switches.backupBeforeWriting);
     store->setValue(ReadBackKey, switches.readBackAfterWriting);
+    store->setValue(ShowChangesKey, switches.showChangesBeforeWriting);
 }
 
 void SetPreferencesSource(const QString &path) {

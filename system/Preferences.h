@@ -1,6 +1,7 @@
 #pragma once
 // What the user chooses once and the tool keeps between runs: whether a write
-// is preceded by a backup and followed by a read-back. They live in the user's
+// is preceded by a backup and by a look at what it changes, and followed by a
+// read-back. They live in the user's
 // settings of the tool (on Linux ~/.config/Tamsel/Quorvel Configuration
 // Tool.conf, on Windows the registry under HKEY_CURRENT_USER\Software\Tamsel).
 #include <QString>
@@ -8,9 +9,12 @@
 struct WriteSwitches {
     bool backupBeforeWriting = true;
     bool readBackAfterWriting = true;
+    // The window shows what a write would change on a controller whose blocks
+    // were not read onto the pages, and writes once it is confirmed.
+    bool showChangesBeforeWriting = true;
 };
 
-// The switches as last saved; both on when nothing was saved yet.
+// The switches as last saved; all on when nothing was saved yet.
 WriteSwitches LoadWriteSwitches();
 void SaveWriteSwitches(const WriteSwitches &switches);
 

@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QFile>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -183,7 +184,9 @@ private slots:
         QCOMPARE(writes,
                  QStringList({"write Basic", "write Pedal Assist", "write Throttle Handle"}));
         QCOMPARE(int(std::uint8_t(c.controller.stored[blkBasic][1])), 25); // the current limit
-        QVERIFY(c.w.texts().contains(QStringLiteral("Flash write successful")));
+        QVERIFY(!c.w.texts()
+                     .filter(QRegularExpression(QStringLiteral("^Flash write successful")))
+                     .isEmpty());
     }
 
     void exitDuringOperationAnsweredYes_data() {

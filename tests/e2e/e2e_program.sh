@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real program in a real X window, against the controller simulator:
-# connect, Read Flash, Write Flash (with its backup), a screenshot, and Alt+X.
+# connect, Read Flash, Write Flash (with its backup), a screenshot, and Alt+X
+# with the question about the changed pages.
 #   e2e_program.sh BIN_DIR GRABSCREEN OUT_DIR
 set -euo pipefail
 BIN=$1 GRAB=$2 OUT=$3
@@ -44,8 +45,11 @@ for _ in $(seq 100); do
 done
 [ "$shot" = 0 ] || fail "no screenshot of a drawn window"
 
-# Alt+X ends the program at once, while connected.
+# Alt+X, while connected, asks first: the pages hold what was read, not the
+# profile loaded at the start. Discard (Alt+D) ends the program.
 xdotool windowfocus --sync "$WID" key alt+x
+BOX=$(find_window '^Question$') || fail "Alt+X did not ask about the changed pages"
+xdotool windowfocus --sync "$BOX" key alt+d
 # tail --pid returns as soon as the program has ended.
 timeout 5 tail --pid="$TOOL_PID" -f /dev/null || fail "Alt+X did not end the program"
 wait "$TOOL_PID" || fail "the program ended with an error"

@@ -110,14 +110,27 @@ private slots:
         form.btnPortConnect->click();
         QVERIFY(link.sim.waitForFrames(1));
         QVERIFY(form.TimerConnect->isActive());
-        // A wait that lasts shows which attempt the tool is at.
+        // A wait that lasts shows which attempt the tool is at, and from the
+        // third on what is most often the cause; the port cannot be changed.
+        const QString port = form.cbbPort->currentText();
         QTRY_COMPARE_WITH_TIMEOUT(
-            form.ProgressLine->text(),
-            QStringLiteral("Connecting: waiting for the controller (attempt 2)"), FailureBoundMs);
-        QTRY_VERIFY_WITH_TIMEOUT(form.ProgressLine->isVisible(), FailureBoundMs);
+            form.StatusLine->text(),
+            QStringLiteral("Connecting to %1: no answer yet (attempt 2).").arg(port),
+            FailureBoundMs);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            form.StatusLine->text(),
+            QStringLiteral("Connecting to %1: no answer yet (attempt 3). Is the controller "
+                           "switched on, and is this its adapter?")
+                .arg(port),
+            FailureBoundMs);
+        QVERIFY(form.StatusLine->isVisible());
+        QVERIFY(!form.ProgressLine->isVisible());
+        QVERIFY(!form.cbbPort->isEnabled());
 
         form.btnPortDisconnect->click();
 
+        QCOMPARE(form.StatusLine->text(), QStringLiteral("Not connected"));
+        QVERIFY(form.cbbPort->isEnabled());
         QVERIFY(!form.ProgressLine->isVisible());
         QVERIFY(!form.TimerConnect->isActive());
         QVERIFY(!form.CommPort->IsOpen());

@@ -97,8 +97,8 @@ private slots:
         } else if (how == "write") {
             form.btnPASWrite->click();
             QVERIFY(link->awaitMessages(2));
-            QCOMPARE(link->w->texts().last(),
-                     QStringLiteral("Pedal Assist flash write successful"));
+            QVERIFY(link->w->texts().last().startsWith(
+                QStringLiteral("Pedal Assist flash write successful")));
         } else {
             form.btnPortDisconnect->click();
         }
@@ -137,7 +137,7 @@ private slots:
 
         form.btnBasWrite->click();
         QVERIFY(link->awaitMessages(2));
-        QCOMPARE(link->w->texts().last(), QStringLiteral("Basic flash write successful"));
+        QVERIFY(link->w->texts().last().startsWith(QStringLiteral("Basic flash write successful")));
         QTRY_VERIFY(!form.TimerMarks->isActive());
         // (The backup read the other blocks, whose pages may differ.)
         for (FieldId field : marked(form, MarkKind::Changed))
@@ -167,6 +167,9 @@ private slots:
         form.mnLoad->trigger();
         QTRY_COMPARE(marked(form, MarkKind::Defaulted),
                      (QList<FieldId>{F::PASStartCurr, F::PASKeepCurr}));
+        // One message lists the fields that took their default.
+        QCOMPARE(w.messages.size(), 1);
+        w.messages.clear();
         const QString hint = QStringLiteral("Not in the profile: the default was taken.");
         QCOMPARE(markOf(form, F::PASKeepCurr)->toolTip(), hint);
         QCOMPARE(description(form.spePASKeepCurr), hint);
@@ -177,7 +180,9 @@ private slots:
         answer = full;
         form.mnLoad->trigger();
         QTRY_COMPARE(marked(form, MarkKind::Defaulted), QList<FieldId>());
-        QVERIFY(w.messages.isEmpty());
+        // A full profile loads without a word, but for the edited pages' question.
+        for (const ShownMessage &m : w.messages)
+            QCOMPARE(m.caption, QStringLiteral("Question"));
     }
 };
 

@@ -8,6 +8,7 @@
 #include "protocol/Frames.h"
 #include "protocol/ParameterBlocks.h"
 #include "support/ScriptedTransport.h"
+#include <QAction>
 
 #include <QTimer>
 
@@ -42,6 +43,8 @@ private slots:
         line->setParent(w->form.get());
         QVERIFY(w->active);
         w->form->Link->backupBeforeWriting = false;
+        // The rejection itself is under test, not the look at what changes.
+        w->form->mnShowChangesBeforeWriting->setChecked(false);
         w->form->btnPortConnect->click();
         QTRY_VERIFY(w->form->Link->connected());
         w->form->cbbBasLowBat->setText(QStringLiteral("39"));

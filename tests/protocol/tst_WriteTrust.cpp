@@ -110,7 +110,11 @@ private slots:
         form.btnPASWrite->click();
 
         QVERIFY(link->awaitMessages(1));
-        QCOMPARE(link->w->texts(), QStringList{"Pedal Assist flash write successful"});
+        // The message names the backup.
+        QCOMPARE(link->w->texts(),
+                 QStringList{"Pedal Assist flash write successful\n\nWhat the controller held "
+                             "before is kept in " +
+                             QDir::toNativeSeparators(form.Link->lastBackup()) + "."});
         QCOMPARE(link->sim.frames(),
                  backupReads + (QList<QByteArray>{write(blkPAS, NewPAS), read(blkPAS)}));
         QVERIFY(CaptureSettings(form).sameValues(pages));
@@ -130,7 +134,7 @@ private slots:
         link->sim.clearFrames();
         form.btnWriteFlash->click();
         QVERIFY(link->awaitMessages(2));
-        QCOMPARE(link->w->texts().last(), QStringLiteral("Flash write successful"));
+        QVERIFY(link->w->texts().last().startsWith(QStringLiteral("Flash write successful")));
         QCOMPARE(
             link->sim.frames(),
             (QList<QByteArray>{write(blkBasic, Basic), read(blkBasic), write(blkPAS, NewPAS),
@@ -290,7 +294,7 @@ private slots:
                 !strip.intersects(QRect(b->mapTo(form.centralWidget(), QPoint(0, 0)), b->size())));
 
         QVERIFY(link->awaitMessages(1));
-        QCOMPARE(link->w->texts(), QStringList{"Flash write successful"});
+        QVERIFY(link->w->texts().first().startsWith(QStringLiteral("Flash write successful")));
         QCOMPARE(form.ProgressLine->text(),
                  QStringLiteral("Write Flash: reading back Throttle Handle (9 of 9)"));
         QVERIFY(!form.ProgressLine->isVisible());

@@ -10,6 +10,7 @@
 #include "app/fields/TNumberField.h"
 #include "support/ControllerSim.h"
 
+#include <QAction>
 #include <QMap>
 
 // A bound for waits that only a failure reaches; a loaded machine is slow.
@@ -31,6 +32,9 @@ public:
             hooks.setCommandLinePorts({port.isEmpty() ? sim.portPath() : port});
         });
         form = w->form.get();
+        // Writes to a controller not read onto the pages go out without the
+        // look at what they change, unless a test turns it on.
+        form->mnShowChangesBeforeWriting->setChecked(false);
         QObject::connect(form->CommPort, &TComm::OnReceiveData, form,
                          [this](QObject *, const char *bytes, quint16 length) {
                              chunks.append(QByteArray(bytes, length));

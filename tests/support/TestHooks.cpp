@@ -1,9 +1,9 @@
 #include "support/TestHooks.h"
 
-#include "serial/CommonFunctions.h"
-#include "system/Preferences.h"
-#include "serial/SystemSerialPorts.h"
 #include "desktop/Shell.h"
+#include "serial/CommonFunctions.h"
+#include "serial/SystemSerialPorts.h"
+#include "system/Preferences.h"
 
 #include <QStandardPaths>
 #include <QtGlobal>
@@ -20,7 +20,8 @@ MsgResult Affirmative(MsgButtons buttons) {
     case MsgButtons::Close:
         return MsgResult::Close;
     case MsgButtons::SaveDiscardCancel:
-        return MsgResult::Save;
+        // Goes on as if nothing had been asked, and writes no file.
+        return MsgResult::Discard;
     case MsgButtons::WriteCancel:
         return MsgResult::Write;
     case MsgButtons::Ok:

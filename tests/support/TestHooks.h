@@ -36,7 +36,8 @@ public:
     // Every message box, in the order they opened.
     QList<MessageRequest> messages;
     // Answers for the next boxes, taken in order; when none is left a box is
-    // answered with its affirmative button (Ok, Yes, Close, Save or Write).
+    // answered with its affirmative button (Ok, Yes, Close or Write; Discard where
+    // it may Save).
     QList<MsgResult> answers;
     // Runs as each box opens, after it is recorded.
     std::function<void(const MessageRequest &)> onMessage;

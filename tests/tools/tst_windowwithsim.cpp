@@ -72,9 +72,10 @@ private slots:
         // And back: a write of both values reaches the controller intact.
         link->w->messages.clear();
         form->btnPASWrite->click();
-        QTRY_COMPARE_WITH_TIMEOUT(
-            link->w->texts(), QStringList{QStringLiteral("Pedal Assist flash write successful")},
-            FailureBoundMs);
+        QTRY_COMPARE_WITH_TIMEOUT(link->w->messages.size(), 1, FailureBoundMs);
+        QVERIFY2(link->w->texts().first().startsWith(
+                     QStringLiteral("Pedal Assist flash write successful")),
+                 qPrintable(link->w->texts().first()));
         const QByteArray stored = sim->block(QStringLiteral("pas"));
         QCOMPARE(quint8(stored.at(2)), quint8(0x11));
         QCOMPARE(quint8(stored.at(3)), quint8(0x13));
