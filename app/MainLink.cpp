@@ -26,6 +26,7 @@
 #include <QAction>
 #include <QDir>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QTimer>
 #include <algorithm>
@@ -226,6 +227,8 @@ void TMainForm::showConnectionState() {
     const bool portFree = !connected && !(next_op == opConnect && Line->isOpen());
     cbbPort->setEnabled(portFree);
     imgSearchPorts->setEnabled(portFree);
+    if (auto *rescan = findChild<QShortcut *>(QStringLiteral("scRescanPorts")))
+        rescan->setEnabled(portFree);
     // The last controller's texts stay, drawn dimmed while it is not connected.
     for (TDisplayField *label : {lbManuf, lbModel, lbHWVer, lbFWVer, lbNomVolt, lbMaxCurr}) {
         label->setEnabled(connected);

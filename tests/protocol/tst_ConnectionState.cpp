@@ -8,6 +8,8 @@
 #include "app/TProgressLine.h"
 #include "app/fields/TDisplayField.h"
 
+#include <QShortcut>
+
 class ConnectionStateTest : public QObject {
     Q_OBJECT
 
@@ -37,6 +39,8 @@ private slots:
                      QStringLiteral("Connected to TMSL QRVL on %1").arg(port));
         QVERIFY(!form.cbbPort->isEnabled());
         QVERIFY(!form.imgSearchPorts->isEnabled());
+        // F5 neither: a rescan would show another port than the one in use.
+        QVERIFY(!form.findChild<QShortcut *>(QStringLiteral("scRescanPorts"))->isEnabled());
         for (TDisplayField *label : info(form)) {
             QVERIFY(label->isEnabled());
             QVERIFY(label->accessibleDescription().isEmpty());
@@ -52,6 +56,7 @@ private slots:
         QTRY_COMPARE(form.StatusLine->text(), QStringLiteral("Not connected"));
         QVERIFY(form.cbbPort->isEnabled());
         QVERIFY(form.imgSearchPorts->isEnabled());
+        QVERIFY(form.findChild<QShortcut *>(QStringLiteral("scRescanPorts"))->isEnabled());
         // The last controller's texts stay, dimmed, and say whose they are.
         QCOMPARE(form.lbModel->text(), QStringLiteral("QRVL"));
         for (TDisplayField *label : info(form)) {
