@@ -129,6 +129,7 @@ public:
     QAction *mnShowChangesBeforeWriting = nullptr;
     QMenu *mnHelp = nullptr;
     QAction *mnHelpFile = nullptr;
+    QAction *mnAbout = nullptr;
 
     // --- components ---
     // The conversation with the controller, and the line it talks over.
@@ -196,6 +197,7 @@ public:
     void imgTamselClick();
     void mnExitClick();
     void mnHelpFileClick();
+    void mnAboutClick();
     void imgSearchPortsClick();
 
     // --- event handlers: low-battery box ---

@@ -65,7 +65,7 @@ void TMainForm::connectProfileHandlers() {
 }
 
 QString TMainForm::ProfilesFolder() {
-    return ProgramFolder() + QStringLiteral("Profiles");
+    return UserProfilesFolder(ProgramFolder() + QStringLiteral("Profiles"));
 }
 
 void TMainForm::ShowFileNotFound(const QString &path) {

@@ -1,5 +1,9 @@
 // The MIME type installed with the desktop entry: a profile is a "Quorvel
-// profile" to the system, while other ".el" files stay Emacs Lisp.
+// profile" to the system, while other ".el" files stay Emacs Lisp; and the
+// desktop entry that opens such a file with the tool.
+#include "backups/Backups.h"
+#include "protocol/Frames.h"
+
 #include <QMimeDatabase>
 #include <QProcess>
 #include <QStandardPaths>
@@ -10,6 +14,29 @@ class TestProfileMimeType : public QObject {
     Q_OBJECT
 
     QTemporaryDir data;
+
+    // A backup as the tool saves one: comment lines naming the controller and
+    // its bytes, then the profile.
+    QByteArray backup() {
+        ControllerIdentity id;
+        id.manufacturer = QStringLiteral("TMSL");
+        id.model = QStringLiteral("QRVL");
+        id.hardwareVersion = QStringLiteral("V1.2");
+        id.firmwareVersion = QStringLiteral("V1.0.2.3");
+        id.nominalVoltage = QStringLiteral("48V");
+        id.maxCurrent = QStringLiteral("25A");
+        id.voltageCode = 2;
+        id.maxCurrentAmperes = 25;
+        HeldValues held;
+        held.reset(id);
+        held.take(blkBasic,
+                  QByteArray::fromHex("1E14001113 2D37414B555F6400 1E28323C46505A6464 394A"));
+        const BackupResult saved = SaveBackup(data.filePath(QStringLiteral("Backups")), held,
+                                              QDateTime(QDate(2026, 12, 16), QTime(10, 15, 2)));
+        QFile file(saved.path);
+        return saved.error.isEmpty() && file.open(QIODevice::ReadOnly) ? file.readAll()
+                                                                       : QByteArray();
+    }
 
     QString write(const QString &name, const QByteArray &content) {
         QFile file(data.filePath(name));
@@ -51,8 +78,25 @@ private slots:
             << profile.readAll() << ours << QStringLiteral("Quorvel profile");
         QTest::newRow("with a byte-order mark") << QByteArray("\xef\xbb\xbf[Basic]\r\nLBP=42\r\n")
                                                 << ours << QStringLiteral("Quorvel profile");
-        QTest::newRow("Emacs Lisp") << QByteArray(";; init.el\n(setq x 1)\n")
-                                    << QStringLiteral("text/x-emacs-lisp") << QString();
+        const QByteArray saved = backup();
+        QVERIFY(saved.startsWith("; "));
+        QTest::newRow("backup") << saved << ours << QStringLiteral("Quorvel profile");
+        QTest::newRow("comment lines, line feeds")
+            << QByteArray("; city bikes\n; 2026\n[Basic]\nLC=40\n") << ours
+            << QStringLiteral("Quorvel profile");
+        QTest::newRow("comment lines after a byte-order mark")
+            << QByteArray("\xef\xbb\xbf; city\r\n[Basic]\r\nLC=40\r\n") << ours
+            << QStringLiteral("Quorvel profile");
+        const QString lisp = QStringLiteral("text/x-emacs-lisp");
+        QTest::newRow("Emacs Lisp") << QByteArray(";; init.el\n(setq x 1)\n") << lisp << QString();
+        QTest::newRow("Emacs Lisp naming a section")
+            << QByteArray(";;; ini.el --- reads [Basic] sections\n;; [Basic]\n"
+                          "(defvar ini-section \"[Basic]\")\n")
+            << lisp << QString();
+        QTest::newRow("Emacs Lisp with a profile far below its top")
+            << QByteArray(";; profile.el\n") + QByteArray(5000, ';') +
+                   QByteArray("\n[Basic]\nLC=40\n")
+            << lisp << QString();
     }
 
     void profilesAreKnownByTheirContent() {
@@ -65,6 +109,24 @@ private slots:
         QCOMPARE(found.name(), type);
         if (!comment.isEmpty())
             QCOMPARE(found.comment(), comment);
+    }
+
+    // A profile opened from a file manager starts the tool with its path.
+    void desktopEntryOpensProfiles() {
+        QFile entry(QStringLiteral(DESKTOP_ENTRY));
+        QVERIFY(entry.open(QIODevice::ReadOnly | QIODevice::Text));
+        QStringList exec, types;
+        while (!entry.atEnd()) {
+            const QString line = QString::fromUtf8(entry.readLine()).trimmed();
+            if (line.startsWith(QLatin1String("Exec=")))
+                exec = line.mid(5).split(u' ', Qt::SkipEmptyParts);
+            else if (line.startsWith(QLatin1String("MimeType=")))
+                types = line.mid(9).split(u';', Qt::SkipEmptyParts);
+        }
+        QCOMPARE(exec,
+                 (QStringList{QStringLiteral("Tamsel_QuorvelConfigTool"), QStringLiteral("%f")}));
+        QCOMPARE(types, QStringList{QStringLiteral("application/x-quorvel-profile")});
+        QVERIFY(QMimeDatabase().mimeTypeForName(types.first()).isValid());
     }
 };
 
