@@ -293,6 +293,7 @@ void TMainForm::buildMenu() {
     mnHelp = menuBar()->addMenu(QStringLiteral("&Help"));
     mnHelp->setObjectName(QStringLiteral("mnHelp"));
     mnHelpFile = item(mnHelp, "mnHelpFile", QStringLiteral("&Help File"), QKeySequence(Qt::Key_F1));
+    mnAbout = item(mnHelp, "mnAbout", QStringLiteral("&About..."), QKeySequence());
 }
 
 void TMainForm::buildComponents() {

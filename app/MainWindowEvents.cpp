@@ -1,25 +1,28 @@
-// TMainForm: showing the window, the port list, the low-battery box, help, and
-// exit with the questions before it.
+// TMainForm: showing the window, the port list, the low-battery box, help and
+// About, and exit with the questions before it.
 #include "app/GuardedSlot.h"
 #include "app/Main.h"
 #include "app/TClickableImage.h"
 #include "app/fields/TFixedList.h"
 #include "app/fields/TLowBatteryBox.h"
 #include "desktop/MessageBoxes.h"
+#include "desktop/Shell.h"
 #include "link/ControllerLink.h"
 #include "link/OutcomeText.h"
+#include "profiles/FileCheck.h"
 #include "protocol/Frames.h"
 #include "protocol/ParameterBlocks.h"
 #include "serial/CommonFunctions.h"
-#include "profiles/FileCheck.h"
+#include "system/ApplicationTitle.h"
 #include "system/IntConv.h"
-#include "desktop/Shell.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QPushButton>
+#include <QSettings>
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QTimer>
@@ -122,6 +125,31 @@ QString leftUndoneText(const ControllerLink &link) {
     return QStringLiteral("%1 %2 not read")
         .arg(listed(names), names.size() == 1 ? QStringLiteral("was") : QStringLiteral("were"));
 }
+// The user's guide is not beside the program: it came without it, or it was removed.
+QString HelpMissingText(const QString &guide) {
+    return QStringLiteral(
+               "The user's guide \"%1\" is missing. Install the tool again (on Debian and "
+               "Ubuntu: sudo apt install --reinstall tamsel-quorvel-config-tool; on Windows: "
+               "run its setup again, or unpack the whole folder of the zip), or copy Help.pdf "
+               "from another installation into that folder.")
+        .arg(guide);
+}
+
+// The guide is there, but the desktop has no program to show it.
+QString NoViewerText(const QString &guide) {
+    return QStringLiteral("The user's guide \"%1\" could not be opened: no program to show PDF "
+                          "documents is set up. Install a PDF viewer (on Debian and Ubuntu: "
+                          "sudo apt install evince; on Windows any PDF reader), then press F1 "
+                          "again, or open the file in a PDF viewer yourself.")
+        .arg(guide);
+}
+
+// Where the switches kept between runs live: a file on Linux, a registry key on Windows.
+QString SettingsPlace() {
+    return QDir::toNativeSeparators(QSettings(QSettings::UserScope, QStringLiteral("Tamsel"),
+                                              QStringLiteral("Quorvel Configuration Tool"))
+                                        .fileName());
+}
 } // namespace
 
 void TMainForm::connectHandlers() {
@@ -138,6 +166,7 @@ void TMainForm::connectWindowHandlers() {
                    &TMainForm::imgSearchPortsClick);
     ConnectGuarded(this, mnExit, &QAction::triggered, &TMainForm::mnExitClick);
     ConnectGuarded(this, mnHelpFile, &QAction::triggered, &TMainForm::mnHelpFileClick);
+    ConnectGuarded(this, mnAbout, &QAction::triggered, &TMainForm::mnAboutClick);
     // The marks follow every change of the pages; the edited marker follows with them.
     ConnectGuarded(this, TimerMarks, &QTimer::timeout, &TMainForm::refreshEdited);
     cbbBasLowBat->onKeyPress = [this](QChar &key) { Guarded([&] { cbbBasLowBatKeyPress(key); }); };
@@ -179,8 +208,8 @@ void TMainForm::FormShow() {
 
     disableBlockButtons();
 
-    const QString defaultProfile = ProgramFolder() + QStringLiteral("Profiles") +
-                                   QDir::separator() + QStringLiteral("DefaultProfile.el");
+    const QString defaultProfile =
+        ProfilesFolder() + QDir::separator() + QStringLiteral("DefaultProfile.el");
     // Something there that is no profile file is not opened: the fields take their
     // defaults, and the refusal is shown once the window is up, since a box opened
     // while it is being shown would keep it from appearing until the box is closed.
@@ -219,7 +248,35 @@ void TMainForm::imgTamselClick() {
 }
 
 void TMainForm::mnHelpFileClick() {
-    ShellOpen(ProgramFolder() + QStringLiteral("Help.pdf"));
+    const QString guide = ProgramFolder() + QStringLiteral("Help.pdf");
+    if (!QFileInfo(guide).isFile()) {
+        ShowMessage({this, QStringLiteral("Help"), HelpMissingText(guide), MsgIcon::Warning,
+                     MsgButtons::Ok, MsgResult::Ok});
+        return;
+    }
+    if (!ShellOpen(guide))
+        ShowMessage({this, QStringLiteral("Help"), NoViewerText(guide), MsgIcon::Warning,
+                     MsgButtons::Ok, MsgResult::Ok});
+}
+
+void TMainForm::mnAboutClick() {
+    const QString text =
+        QStringLiteral("%1\nVersion %2\nQt %3\n\nProfiles: %4\nBackups: %5\nSettings: %6")
+            .arg(ApplicationTitle(), QCoreApplication::applicationVersion(),
+                 QString::fromLatin1(qVersion()), ProfilesFolder(),
+                 QDir::toNativeSeparators(backupFolder), SettingsPlace());
+    const MsgResult chosen = ShowMessage({this, QStringLiteral("About"), text, MsgIcon::Information,
+                                          MsgButtons::OkOpenBackups, MsgResult::Ok});
+    if (chosen != MsgResult::OpenBackups)
+        return;
+    // No backup was taken yet: the folder is shown empty rather than not at all.
+    QDir().mkpath(backupFolder);
+    if (!ShellOpen(QDir::toNativeSeparators(backupFolder)))
+        ShowMessage({this, QStringLiteral("Backups"),
+                     QStringLiteral("The folder \"%1\" could not be opened: the desktop has no "
+                                    "program to show folders. Open it in a file manager.")
+                         .arg(QDir::toNativeSeparators(backupFolder)),
+                     MsgIcon::Warning, MsgButtons::Ok, MsgResult::Ok});
 }
 
 void TMainForm::mnExitClick() {

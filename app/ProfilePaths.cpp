@@ -1,5 +1,11 @@
 #include "app/ProfilePaths.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+
 namespace {
 const QString ProfileExtension = QStringLiteral(".el");
 
@@ -21,4 +27,72 @@ QString WithProfileExtension(const QString &name) {
     const bool hasProfileExtension =
         dot > lastSeparator(name) && QStringView(name).mid(dot) == ProfileExtension;
     return hasProfileExtension ? name : name + ProfileExtension;
+}
+
+namespace {
+std::function<bool(const QString &)> &writableSource() {
+    static std::function<bool(const QString &)> source;
+    return source;
+}
+
+std::function<QString()> &documentsSource() {
+    static std::function<QString()> source;
+    return source;
+}
+
+// A file made and removed again answers what permissions and ownership alone
+// do not (Program Files' access lists, a read-only mount).
+bool FolderWritable(const QString &folder) {
+    if (writableSource())
+        return writableSource()(folder);
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral("write-test-XXXXXX")));
+    return probe.open();
+}
+
+QString DocumentsFolder() {
+    if (documentsSource())
+        return documentsSource()();
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+const QString DefaultProfileName = QStringLiteral("DefaultProfile.el");
+} // namespace
+
+void SetFolderWritableSource(std::function<bool(const QString &)> source) {
+    writableSource() = std::move(source);
+}
+
+void SetDocumentsFolderSource(std::function<QString()> source) {
+    documentsSource() = std::move(source);
+}
+
+QString DocumentsProfilesName() {
+    return QStringLiteral("Quorvel Profiles");
+}
+
+QString UserProfilesFolder(const QString &programProfiles) {
+    // A program folder without Profiles (a build before its first save) is
+    // asked in its stead: Save makes the folder there.
+    const QFileInfo profiles(programProfiles);
+    const QString asked = profiles.isDir() ? programProfiles : profiles.absolutePath();
+    if (FolderWritable(asked))
+        return programProfiles;
+
+    const QString documents = DocumentsFolder();
+    if (documents.isEmpty())
+        return programProfiles;
+    const QString folder =
+        QDir::toNativeSeparators(QDir(documents).filePath(DocumentsProfilesName()));
+    if (QFileInfo(folder).isDir())
+        return folder;
+    if (!QDir().mkpath(folder))
+        return programProfiles;
+    // The copy is the user's to change: it does not keep the read-only mode of
+    // the installed file.
+    const QString shipped = QDir(programProfiles).filePath(DefaultProfileName);
+    const QString copy = QDir(folder).filePath(DefaultProfileName);
+    if (QFileInfo(shipped).isFile() && QFile::copy(shipped, copy))
+        QFile::setPermissions(copy, QFile::permissions(copy) | QFile::ReadOwner |
+                                        QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    return folder;
 }

@@ -45,6 +45,7 @@ QMessageBox::StandardButton toStandard(MsgResult r) {
         // The box's own Apply button, worded for the write.
         return QMessageBox::Apply;
     case MsgResult::Ok:
+    case MsgResult::OpenBackups:
         break;
     }
     return QMessageBox::Ok;
@@ -69,6 +70,7 @@ MsgResult ShowMessage(const MessageRequest &request) {
         box.setIconPixmap(RenderedPicture(QLatin1String(icon), box.devicePixelRatioF()));
     box.setAccessibleName(request.caption);
     box.setAccessibleDescription(request.text);
+    QAbstractButton *openBackups = nullptr;
     switch (request.buttons) {
     case MsgButtons::Ok:
         box.setStandardButtons(QMessageBox::Ok);
@@ -91,9 +93,17 @@ MsgResult ShowMessage(const MessageRequest &request) {
         box.button(QMessageBox::Apply)->setText(QStringLiteral("&Write"));
         box.setEscapeButton(QMessageBox::Cancel);
         break;
+    case MsgButtons::OkOpenBackups:
+        box.setStandardButtons(QMessageBox::Ok);
+        openBackups =
+            box.addButton(QStringLiteral("Open &Backups Folder"), QMessageBox::ActionRole);
+        break;
     }
     box.setDefaultButton(toStandard(request.defaultButton));
-    switch (box.exec()) {
+    const int chosen = box.exec();
+    if (openBackups && box.clickedButton() == openBackups)
+        return MsgResult::OpenBackups;
+    switch (chosen) {
     case QMessageBox::Yes:
         return MsgResult::Yes;
     case QMessageBox::No:

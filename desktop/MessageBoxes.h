@@ -7,8 +7,9 @@
 class QWidget;
 
 enum class MsgIcon { None, Information, Warning, Error, Question };
-enum class MsgButtons { Ok, YesNo, Close, SaveDiscardCancel, WriteCancel };
-enum class MsgResult { Ok, Yes, No, Close, Save, Discard, Cancel, Write };
+// OkOpenBackups: Ok, and "Open Backups Folder" beside it.
+enum class MsgButtons { Ok, YesNo, Close, SaveDiscardCancel, WriteCancel, OkOpenBackups };
+enum class MsgResult { Ok, Yes, No, Close, Save, Discard, Cancel, Write, OpenBackups };
 
 struct MessageRequest {
     QWidget *owner = nullptr;

@@ -1,10 +1,12 @@
 #pragma once
 // Opens a document or a web address with the program the desktop has for it.
-// Failures are the desktop's business: nothing is reported.
 #include <QString>
 #include <functional>
 
-void ShellOpen(const QString &fileOrUrl);
+// Whether the desktop took the document: false when it has no program for it
+// (or a local file is not there). What the program then does with it is the
+// desktop's business.
+bool ShellOpen(const QString &fileOrUrl);
 
-// Replaces the desktop, for tests.
-void SetShellHandler(std::function<void(const QString &)> handler);
+// Replaces the desktop, for tests: the handler answers whether it opened.
+void SetShellHandler(std::function<bool(const QString &)> handler);

@@ -1,14 +1,15 @@
 // Save, Save As and Load of the File menu and the start-up load, on the real
 // window with real files. The dialogs and boxes are answered by the test.
 #include "app/Main.h"
+#include "app/ProfilePaths.h"
 #include "app/fields/TFixedList.h"
 #include "app/fields/TNumberField.h"
-#include "profiles/Profiles.h"
-#include "system/ApplicationTitle.h"
 #include "profiles/IniFile.h"
+#include "profiles/Profiles.h"
 #include "support/Deadline.h"
 #include "support/NonProfileFiles.h"
 #include "support/TestHooks.h"
+#include "system/ApplicationTitle.h"
 
 #include <QAction>
 #include <QDir>
@@ -72,6 +73,11 @@ private:
     }
     static QString profilesFolder() {
         return TMainForm::ProgramFolder() + QStringLiteral("Profiles");
+    }
+    // The user's own, where the program's cannot be written.
+    QString userProfilesFolder() const {
+        return QDir::toNativeSeparators(
+            QDir(hooks->documentsFolder()).filePath(QStringLiteral("Quorvel Profiles")));
     }
 
     void saveAs(const QString &name) {
@@ -460,6 +466,94 @@ private slots:
         QCOMPARE(hooks->messages[0].icon, MsgIcon::Error);
         // The new path is taken before the save fails; "&Save" and the caption stay.
         expectState(file, false, StartCaption);
+    }
+
+    // Where the program's Profiles folder is the administrator's, the user's
+    // profiles live in the documents; otherwise nothing changes.
+    void profilesFolderFollowsWhetherTheUserMayWrite_data() {
+        QTest::addColumn<bool>("writable");
+        QTest::newRow("the user may write: the program's own") << true;
+        QTest::newRow("the administrator's: the user's documents") << false;
+    }
+    void profilesFolderFollowsWhetherTheUserMayWrite() {
+        QFETCH(bool, writable);
+        const QByteArray shipped = "[Basic]\r\nLC=40\r\n";
+        QVERIFY(QDir().mkpath(profilesFolder()));
+        write(profilesFolder() + QStringLiteral("/DefaultProfile.el"), shipped);
+        QStringList asked;
+        hooks->folderWritable = [&](const QString &folder) {
+            asked << folder;
+            return writable;
+        };
+        TMainForm started;
+        started.show();
+
+        const QString expected = writable ? profilesFolder() : userProfilesFolder();
+        QCOMPARE(asked.value(0), profilesFolder());
+        QCOMPARE(TMainForm::ProfilesFolder(), expected);
+        // The default profile at start is the shipped one, or its copy made on first use.
+        QCOMPARE(started.speBasCurrLim->value(), 40);
+        QCOMPARE(QFileInfo::exists(userProfilesFolder()), !writable);
+        if (!writable)
+            QCOMPARE(read(userProfilesFolder() + QStringLiteral("/DefaultProfile.el")), shipped);
+        QVERIFY(hooks->messages.isEmpty());
+
+        const QString city = expected + QDir::separator() + QStringLiteral("city.el");
+        confirmed = city;
+        started.mnSaveAsClick();
+        QCOMPARE(dialogInitialDir, expected);
+        QVERIFY(QFileInfo(city).isFile());
+        QVERIFY(hooks->messages.isEmpty());
+        confirmed.reset();
+        started.mnLoadClick();
+        QCOMPARE(dialogInitialDir, expected);
+        QCOMPARE(read(profilesFolder() + QStringLiteral("/DefaultProfile.el")), shipped);
+    }
+
+    // The user's folder, once made, is the user's: the shipped default is not
+    // copied over what it holds, nor again once removed from it.
+    void usersProfilesFolderIsKeptAsLeft_data() {
+        QTest::addColumn<QByteArray>("usersDefault"); // empty: the user removed it
+        QTest::addColumn<int>("currentLimit");
+        QTest::newRow("the user's own default") << QByteArray("[Basic]\r\nLC=30\r\n") << 30;
+        QTest::newRow("default removed") << QByteArray() << 10;
+    }
+    void usersProfilesFolderIsKeptAsLeft() {
+        QFETCH(QByteArray, usersDefault);
+        QFETCH(int, currentLimit);
+        QVERIFY(QDir().mkpath(profilesFolder()));
+        write(profilesFolder() + QStringLiteral("/DefaultProfile.el"), "[Basic]\r\nLC=40\r\n");
+        QVERIFY(QDir().mkpath(userProfilesFolder()));
+        const QString users = userProfilesFolder() + QStringLiteral("/DefaultProfile.el");
+        if (!usersDefault.isEmpty())
+            write(users, usersDefault);
+        hooks->folderWritable = [](const QString &) { return false; };
+        TMainForm started;
+        started.show();
+        QCOMPARE(started.speBasCurrLim->value(), currentLimit);
+        QCOMPARE(read(users), usersDefault);
+        QCOMPARE(QFileInfo::exists(users), !usersDefault.isEmpty());
+    }
+
+    // Without the tests' answer the folder itself is asked, by creating a file in it.
+    void writableFolderIsFoundOutByWriting() {
+        SetFolderWritableSource({});
+        const QString programs = path(QStringLiteral("Profiles"));
+        // A folder not made yet is asked for its parent, where Save would make it.
+        QCOMPARE(UserProfilesFolder(programs), programs);
+        QVERIFY(QDir().mkpath(programs));
+        QCOMPARE(UserProfilesFolder(programs), programs);
+        QCOMPARE(QDir(programs).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+        QVERIFY(QFile::setPermissions(programs, QFile::ReadOwner | QFile::ExeOwner));
+        QFile probe(programs + QStringLiteral("/probe"));
+        const bool rootWritesAnyway = probe.open(QIODevice::WriteOnly);
+        probe.remove();
+        if (!rootWritesAnyway)
+            QCOMPARE(UserProfilesFolder(programs), userProfilesFolder());
+        QVERIFY(QFile::setPermissions(programs,
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        if (rootWritesAnyway)
+            QSKIP("permissions do not stop this user from writing");
     }
 };
 

@@ -6,6 +6,9 @@
 #include "support/SimWindow.h"
 
 #include <QAction>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -196,6 +199,17 @@ private slots:
     }
 
     void helpAndLogoGoToTheShell() {
+        // The guide is there: F1 hands it to the desktop.
+        const QString guide = TMainForm::ProgramFolder() + QStringLiteral("Help.pdf");
+        const bool placed = !QFileInfo::exists(guide);
+        if (placed) {
+            QFile pdf(guide);
+            QVERIFY(pdf.open(QIODevice::WriteOnly));
+        }
+        const auto removeGuide = qScopeGuard([&] {
+            if (placed)
+                QFile::remove(guide);
+        });
         auto w = show();
         TMainForm *form = w->form.get();
         QTest::keyClick(form, Qt::Key_F1);

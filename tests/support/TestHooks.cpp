@@ -1,5 +1,6 @@
 #include "support/TestHooks.h"
 
+#include "app/ProfilePaths.h"
 #include "desktop/Shell.h"
 #include "serial/CommonFunctions.h"
 #include "serial/SystemSerialPorts.h"
@@ -25,6 +26,7 @@ MsgResult Affirmative(MsgButtons buttons) {
     case MsgButtons::WriteCancel:
         return MsgResult::Write;
     case MsgButtons::Ok:
+    case MsgButtons::OkOpenBackups:
         break;
     }
     return MsgResult::Ok;
@@ -42,8 +44,21 @@ std::span<const TestHooks::Hook> TestHooks::hooks() {
              SetFileDialogHandler([&h](const TFileDialog &d) { return h.dialog(d); });
          },
          [] { SetFileDialogHandler({}); }},
-        {[](TestHooks &h) { SetShellHandler([&h](const QString &target) { h.opened << target; }); },
+        {[](TestHooks &h) {
+             SetShellHandler([&h](const QString &target) {
+                 h.opened << target;
+                 return h.desktopOpens;
+             });
+         },
          [] { SetShellHandler({}); }},
+        {[](TestHooks &h) {
+             SetFolderWritableSource([&h](const QString &folder) {
+                 return h.folderWritable ? h.folderWritable(folder) : true;
+             });
+         },
+         [] { SetFolderWritableSource({}); }},
+        {[](TestHooks &h) { SetDocumentsFolderSource([&h] { return h.documents_.path(); }); },
+         [] { SetDocumentsFolderSource({}); }},
         {[](TestHooks &h) { SetSystemSerialPortSource([&h] { return h.systemPorts(); }); },
          [] { SetSystemSerialPortSource({}); }},
         {[](TestHooks &) { SetCommandLinePorts({}); }, [] { SetCommandLinePorts({}); }},

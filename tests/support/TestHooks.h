@@ -48,8 +48,16 @@ public:
     QList<const TFileDialog *> dialogs;
     std::function<std::optional<QString>(const TFileDialog &)> answerDialog;
 
-    // Every document and web address the tool asked the desktop to open.
+    // Every document and web address the tool asked the desktop to open, and
+    // whether the desktop takes them (false: it has no program for them).
     QStringList opened;
+    bool desktopOpens = true;
+
+    // Whether the user may write in a folder: yes for every folder unless set
+    // (the tests may run as root, whom permissions do not stop).
+    std::function<bool(const QString &)> folderWritable;
+    // The user's documents folder: an empty one of the fixture's own.
+    QString documentsFolder() const { return documents_.path(); }
 
     // The ports given with --port: none until set.
     void setCommandLinePorts(const QStringList &ports);
@@ -73,4 +81,5 @@ private:
 
     std::function<QStringList()> systemPortSource_;
     QTemporaryDir preferences_;
+    QTemporaryDir documents_;
 };
