@@ -241,6 +241,9 @@ public:
     void mnRestoreBackupClick();
     void SaveFileDialogCanClose(TFileDialog &Sender, bool &CanClose);
     void LoadFileDialogCanClose(TFileDialog &Sender, bool &CanClose);
+    // Loads the profile at path as Load does, asking first about edited pages
+    // (the profile named on the command line, one dropped onto the window).
+    void openProfile(const QString &path);
 
     // The folder of the program file, with a trailing separator.
     static QString ProgramFolder();
@@ -299,6 +302,9 @@ private:
     // Before edited pages are set aside: asks whether to save them. False when
     // they are to stay (Cancel, or a save that did not happen).
     bool mayDropEdits();
+    // Load's work once a file is chosen: refuses what is no profile, else
+    // takes it into the pages, the caption and the current profile.
+    void loadProfileFile(const QString &name);
     // While a block operation runs: asks whether to quit, naming what it has
     // not done yet.
     bool mayQuitOperation();

@@ -13,8 +13,11 @@
 
 #include <QAction>
 #include <QDir>
+#include <QDropEvent>
 #include <QFileInfo>
+#include <QMimeData>
 #include <QTimer>
+#include <QUrl>
 
 namespace {
 // A profile file; a link counts as its target. Anything else standing there (a
@@ -44,6 +47,62 @@ QString DefaultedMessage(const QString &path, const FieldSet &defaulted) {
         .arg(path, fields.join(u'\n'));
 }
 
+// The one local ".el" file a drag carries, or nothing: several files, a web
+// address or a file of another extension are no profile to load.
+QString DraggedProfile(const QMimeData *data) {
+    if (!data || !data->hasUrls())
+        return {};
+    const QList<QUrl> urls = data->urls();
+    if (urls.size() != 1 || !urls[0].isLocalFile())
+        return {};
+    const QString path = urls[0].toLocalFile();
+    return path.endsWith(QLatin1String(".el"), Qt::CaseInsensitive) ? path : QString();
+}
+
+// Takes a profile dragged over the window or over any of its fields: a field
+// that takes dropped text would otherwise take the file's path as its text.
+// The drop is refused while Load is (an operation runs).
+class ProfileDrop : public QObject {
+public:
+    explicit ProfileDrop(TMainForm *form) : QObject(form), form_(form) {}
+
+    bool eventFilter(QObject *, QEvent *event) override {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto *drag = static_cast<QDragMoveEvent *>(event);
+            if (DraggedProfile(drag->mimeData()).isEmpty())
+                return false;
+            if (form_->mnLoad->isEnabled())
+                drag->acceptProposedAction();
+            else
+                drag->ignore();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto *drop = static_cast<QDropEvent *>(event);
+            const QString path = DraggedProfile(drop->mimeData());
+            if (path.isEmpty())
+                return false;
+            if (!form_->mnLoad->isEnabled()) {
+                drop->ignore();
+                return true;
+            }
+            drop->acceptProposedAction();
+            // Loaded once the drop is over: a question asked inside it would keep
+            // the program the file came from waiting for its answer.
+            QTimer::singleShot(0, form_, [form = form_, path] { form->openProfile(path); });
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    TMainForm *form_;
+};
+
 bool MayReplace() {
     return ShowMessage({nullptr, QStringLiteral("Question"),
                         QStringLiteral("File already exists. Do you want to replace it?"),
@@ -62,6 +121,20 @@ void TMainForm::connectProfileHandlers() {
     SaveFileDialog->OnCanClose = [this](TFileDialog &sender, bool &canClose) {
         Guarded([&] { SaveFileDialogCanClose(sender, canClose); });
     };
+    // A profile file dropped onto the window is loaded as Load loads it.
+    auto *drop = new ProfileDrop(this);
+    setAcceptDrops(true);
+    installEventFilter(drop);
+    for (QWidget *child : findChildren<QWidget *>())
+        if (child->acceptDrops())
+            child->installEventFilter(drop);
+}
+
+void TMainForm::openProfile(const QString &path) {
+    Guarded([&] {
+        if (mnLoad->isEnabled() && mayDropEdits())
+            loadProfileFile(path);
+    });
 }
 
 QString TMainForm::ProfilesFolder() {
@@ -152,9 +225,11 @@ void TMainForm::SaveFileDialogCanClose(TFileDialog &Sender, bool &) {
 }
 
 void TMainForm::LoadFileDialogCanClose(TFileDialog &Sender, bool &) {
-    const QString name = Sender.FileName;
-    if (name.isEmpty())
-        return;
+    if (!Sender.FileName.isEmpty())
+        loadProfileFile(Sender.FileName);
+}
+
+void TMainForm::loadProfileFile(const QString &name) {
     if (!FileExists(name)) {
         ShowFileNotFound(name);
         return;

@@ -8,6 +8,7 @@
 #include "desktop/ThemeManager.h"
 
 #include <QScreen>
+#include <QTimer>
 
 std::unique_ptr<TMainForm> StartProgram(TApplication &app) {
     ApplyTheme(app, QStringLiteral("Emerald Light Slate"));
@@ -21,4 +22,10 @@ std::unique_ptr<TMainForm> StartProgram(TApplication &app) {
     SetProgramIconAfterFirstPaint(*MainForm);
     MainForm->show();
     return MainForm;
+}
+
+void LoadProfileAtStart(TMainForm &form, const QString &path) {
+    if (path.isEmpty())
+        return;
+    QTimer::singleShot(0, &form, [&form, path] { form.openProfile(path); });
 }

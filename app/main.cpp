@@ -7,7 +7,9 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QThread>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 
@@ -16,6 +18,8 @@ namespace {
 // --help and --version also answer where there is no display.
 // The folder named by --backup-dir, if any.
 QString backupFolderOption;
+// The profile to load at start, as an absolute path; empty when none was named.
+QString profileArgument;
 
 void readCommandLine(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
@@ -37,9 +41,22 @@ void readCommandLine(int argc, char *argv[]) {
                        "data folder."),
         QStringLiteral("DIR"));
     parser.addOption(backupDir);
+    parser.addPositionalArgument(QStringLiteral("FILE.el"),
+                                 QStringLiteral("Loads the profile FILE.el as File > Load does."),
+                                 QStringLiteral("[FILE.el]"));
     parser.process(app);
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1) {
+        std::fprintf(stderr, "%s: one profile at most, not %lld: %s\n",
+                     qPrintable(QCoreApplication::applicationName()),
+                     static_cast<long long>(files.size()),
+                     qPrintable(files.join(QStringLiteral(", "))));
+        std::exit(EXIT_FAILURE);
+    }
     SetCommandLinePorts(parser.values(port));
     backupFolderOption = parser.value(backupDir);
+    if (!files.isEmpty())
+        profileArgument = QFileInfo(files.first()).absoluteFilePath();
 }
 
 // The last resort, for a failure raised where no exception may pass: the
@@ -68,6 +85,7 @@ int main(int argc, char *argv[]) {
         const std::unique_ptr<TMainForm> MainForm = StartProgram(app);
         if (!backupFolderOption.isEmpty())
             MainForm->backupFolder = backupFolderOption;
+        LoadProfileAtStart(*MainForm, profileArgument);
         status = app.exec();
     });
     return status;

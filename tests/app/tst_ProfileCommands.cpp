@@ -1,8 +1,10 @@
-// Save, Save As and Load of the File menu and the start-up load, on the real
-// window with real files. The dialogs and boxes are answered by the test.
+// Save, Save As and Load of the File menu, the start-up load and a profile
+// dropped onto the window, on the real window with real files. The dialogs and
+// boxes are answered by the test.
 #include "app/Main.h"
 #include "app/ProfilePaths.h"
 #include "app/fields/TFixedList.h"
+#include "app/fields/TLowBatteryBox.h"
 #include "app/fields/TNumberField.h"
 #include "profiles/IniFile.h"
 #include "profiles/Profiles.h"
@@ -14,9 +16,12 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QMimeData>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <QWindow>
 #include <memory>
 
@@ -94,6 +99,22 @@ private:
         QCOMPARE(form->ActiveFile, activeFile);
         QCOMPARE(form->mnSave->isEnabled(), saveEnabled);
         QCOMPARE(form->windowHandle()->title(), caption);
+    }
+
+    // A drag of urls entering target, and its drop there, as the window system
+    // delivers them; whether the drop was taken.
+    static bool drop(QWidget *target, const QList<QUrl> &urls) {
+        QMimeData data;
+        data.setUrls(urls);
+        data.setText(urls.isEmpty() ? QString() : urls.first().toString());
+        const QPoint at = target->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &dropped);
+        return dropped.isAccepted();
     }
 
     void expectMissingFileMessage(const QString &file) {
@@ -455,6 +476,105 @@ private slots:
             QCOMPARE(form->ActiveFile, active);
         else
             QCOMPARE(form->ActiveFile, restore ? QString() : other);
+    }
+
+    void droppedFile_data() {
+        QTest::addColumn<QString>("target"); // "window", or the field it is dropped on
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<bool>("taken");
+        const QStringList city{QStringLiteral("city.el")};
+        QTest::newRow("profile on the window") << "window" << city << true;
+        QTest::newRow("profile on a text field") << "field" << city << true;
+        QTest::newRow("profile with a capital extension")
+            << "window" << QStringList{QStringLiteral("CITY.EL")} << true;
+        QTest::newRow("two profiles")
+            << "window" << QStringList{QStringLiteral("city.el"), QStringLiteral("other.el")}
+            << false;
+        QTest::newRow("another extension")
+            << "window" << QStringList{QStringLiteral("city.txt")} << false;
+        QTest::newRow("web address")
+            << "window" << QStringList{QStringLiteral("https://x/city.el")} << false;
+    }
+    // One local profile dropped onto the window, or onto a field that takes
+    // dropped text, is loaded as Load loads it; anything else is not taken.
+    void droppedFile() {
+        QFETCH(QString, target);
+        QFETCH(QStringList, names);
+        QFETCH(bool, taken);
+        QList<QUrl> urls;
+        for (const QString &name : names) {
+            if (name.startsWith(QLatin1String("https:"))) {
+                urls << QUrl(name);
+                continue;
+            }
+            urls << QUrl::fromLocalFile(
+                write(path(name), "[Basic]\r\nLC=40\r\nWD=12\r\n[Pedal Assist]\r\nSC=25\r\n"));
+        }
+        // The low battery box is edited in a line that takes dropped text.
+        QLineEdit *text = form->cbbBasLowBat->lineEdit();
+        QVERIFY(text && text->acceptDrops());
+        QWidget *on = target == QLatin1String("window") ? static_cast<QWidget *>(form.get()) : text;
+
+        QCOMPARE(drop(on, urls), taken);
+        if (!taken) {
+            QCoreApplication::processEvents();
+            expectState(QString(), false, StartCaption);
+            QCOMPARE(form->speBasCurrLim->value(), 10);
+            return;
+        }
+        const QString file = urls.first().toLocalFile();
+        QTRY_COMPARE_WITH_TIMEOUT(form->ActiveFile, file, 10000);
+        expectState(file, true, captionFor(names.first()));
+        QCOMPARE(form->speBasCurrLim->text(), QStringLiteral("40"));
+        QCOMPARE(form->cbbBasWheelDiam->currentText(), QStringLiteral("700C"));
+        QCOMPARE(text->text(), QStringLiteral("10")); // the default, not the file's path
+        QCOMPARE(hooks->messages.size(), 1);          // the fields it left at their defaults
+        QVERIFY(
+            hooks->messages[0].text.startsWith(QStringLiteral("\"%1\" does not hold").arg(file)));
+        QVERIFY(hooks->dialogs.isEmpty());
+    }
+
+    void droppedProfileOverEditedPages_data() {
+        QTest::addColumn<MsgResult>("answer");
+        QTest::addColumn<int>("shown");    // LC on the page afterwards
+        QTest::addColumn<QString>("kept"); // LC in the current profile's file
+        QTest::newRow("Cancel") << MsgResult::Cancel << 30 << "20";
+        QTest::newRow("Discard") << MsgResult::Discard << 40 << "20";
+        QTest::newRow("Save") << MsgResult::Save << 40 << "30";
+    }
+    // The question Load asks about edited pages is asked before a drop is loaded.
+    void droppedProfileOverEditedPages() {
+        QFETCH(MsgResult, answer);
+        QFETCH(int, shown);
+        QFETCH(QString, kept);
+        const QString active = path(QStringLiteral("active.el"));
+        form->speBasCurrLim->setValue(20);
+        saveAs(active);
+        const QString other =
+            write(path(QStringLiteral("other.el")), read(active).replace("LC=20\r\n", "LC=40\r\n"));
+        form->speBasCurrLim->setValue(30);
+        QTRY_VERIFY(form->isWindowModified());
+
+        hooks->answers << answer;
+        QVERIFY(drop(form.get(), {QUrl::fromLocalFile(other)}));
+        QTRY_COMPARE_WITH_TIMEOUT(hooks->messages.size(), 1, 10000);
+        QCOMPARE(hooks->messages[0].text, QStringLiteral("Save the changes to active.el?"));
+        QCOMPARE(hooks->messages[0].buttons, MsgButtons::SaveDiscardCancel);
+        QCOMPARE(form->speBasCurrLim->value(), shown);
+        QCOMPARE(TIniFile(active).ReadString(QStringLiteral("Basic"), QStringLiteral("LC")), kept);
+        QCOMPARE(form->ActiveFile, answer == MsgResult::Cancel ? active : other);
+        QCOMPARE(form->isWindowModified(), answer == MsgResult::Cancel);
+    }
+
+    // A file refused by Load is refused with Load's message; nothing changes.
+    void droppedFileWithoutProfileKey() {
+        const QString odd = write(path(QStringLiteral("odd.el")), "[Window]\r\nLC=40\r\n");
+        QVERIFY(drop(form.get(), {QUrl::fromLocalFile(odd)}));
+        QTRY_COMPARE_WITH_TIMEOUT(hooks->messages.size(), 1, 10000);
+        QCOMPARE(hooks->messages[0].text, NoProfileKeyRefusal(odd) + u'.');
+        QCOMPARE(hooks->messages[0].icon, MsgIcon::Error);
+        expectState(QString(), false, StartCaption);
+        QCOMPARE(form->speBasCurrLim->value(), 10);
     }
 
     void failingSaveAsShowsTheError() {

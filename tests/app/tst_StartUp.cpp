@@ -1,7 +1,10 @@
-// The window from its first showing on: the start-up steps, a port list that
-// fails, the enabling rules of the link, shortcuts, help, the logo and exit.
+// The window from its first showing on: the start-up steps, the profile named
+// on the command line, a port list that fails, the enabling rules of the link,
+// shortcuts, help, the logo and exit.
+#include "app/ProgramStart.h"
 #include "app/TClickableImage.h"
 #include "app/fields/TDisplayField.h"
+#include "system/ApplicationTitle.h"
 #include "system/Exceptions.h"
 #include "support/SimWindow.h"
 
@@ -14,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 // Enabled states: Connect, Disconnect, the eight block buttons (all alike or "mixed").
@@ -83,6 +87,74 @@ private slots:
         // Without a default profile beside the program every field has its default.
         QCOMPARE(form->cbbBasLowBat->text(), QStringLiteral("10"));
         QCOMPARE(form->cbbBasWheelDiam->currentText(), QStringLiteral("26"));
+    }
+
+    void profileNamedOnTheCommandLine_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content"); // none: no file there
+        QTest::addColumn<bool>("loaded");        // becomes the current profile
+        QTest::addColumn<int>("currentLimit");   // on the page afterwards
+        QTest::addColumn<QString>("message");    // "%1" the path; empty: none
+        QTest::newRow("profile") << "city.el" << QByteArray("[Basic]\r\nLC=40\r\nWD=12\r\n") << true
+                                 << 40
+                                 << "\"%1\" does not hold every field of a profile. These "
+                                    "took their default and are marked with a grey ring:";
+        QTest::newRow("backup: loaded, never the current profile")
+            << "Backups/TMSL-QRVL-20261216-101502.el"
+            << QByteArray("; TMSL QRVL\r\n[Basic]\r\nLC=35\r\n") << false << 35
+            << "\"%1\" does not hold every field of a profile. These took their default "
+               "and are marked with a grey ring:";
+        QTest::newRow("missing") << "gone.el" << QByteArray() << false << 10
+                                 << "File \"%1\" not found!";
+        QTest::newRow("no profile key")
+            << "notes.el" << QByteArray("[Window]\r\nLC=40\r\n") << false << 10
+            << "\"%1\" is not a profile: it holds none of a profile's keys.";
+    }
+    // Loaded as Load loads it once the window is up (and the backup folder set),
+    // or refused with Load's message, the window keeping its start values.
+    void profileNamedOnTheCommandLine() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(bool, loaded);
+        QFETCH(int, currentLimit);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(name);
+        if (!content.isEmpty()) {
+            QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QCOMPARE(f.write(content), content.size());
+        }
+        auto w = show();
+        TMainForm *form = w->form.get();
+        form->backupFolder = dir.filePath(QStringLiteral("Backups"));
+        LoadProfileAtStart(*form, file);
+        QCOMPARE(form->speBasCurrLim->value(), 10); // not before the event loop runs
+
+        QTRY_COMPARE_WITH_TIMEOUT(w->messages.size(), 1, 10000);
+        QCOMPARE(w->messages[0].text.section(u'\n', 0, 0), message.arg(file));
+        QCOMPARE(form->speBasCurrLim->value(), currentLimit);
+        QCOMPARE(form->ActiveFile, loaded ? file : QString());
+        QCOMPARE(form->mnSave->isEnabled(), loaded);
+        QCOMPARE(form->windowHandle()->title(),
+                 loaded
+                     ? QStringLiteral("Quorvel Configuration Tool - ") + QFileInfo(file).fileName()
+                     : ApplicationTitle());
+        QVERIFY(!form->isWindowModified());
+        if (!content.isEmpty())
+            QCOMPARE(form->cbbBasWheelDiam->currentText(),
+                     content.contains("WD=12") ? QStringLiteral("700C") : QStringLiteral("26"));
+    }
+
+    void noProfileNamedLoadsNothing() {
+        auto w = show();
+        TMainForm *form = w->form.get();
+        LoadProfileAtStart(*form, QString());
+        QCoreApplication::processEvents();
+        QVERIFY(w->messages.isEmpty());
+        QCOMPARE(form->ActiveFile, QString());
+        QCOMPARE(form->windowHandle()->title(), ApplicationTitle());
     }
 
     void noSerialPortAtAll() {
