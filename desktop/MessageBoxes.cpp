@@ -97,6 +97,7 @@ MsgResult ShowMessage(const MessageRequest &request) {
         box.setStandardButtons(QMessageBox::Ok);
         openBackups =
             box.addButton(QStringLiteral("Open &Backups Folder"), QMessageBox::ActionRole);
+        box.setEscapeButton(QMessageBox::Ok);
         break;
     }
     box.setDefaultButton(toStandard(request.defaultButton));
