@@ -3,6 +3,7 @@
 #include "backups/Backups.h"
 #include "profiles/Profiles.h"
 #include "protocol/Frames.h"
+#include "support/SimulatorIdentity.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,24 +17,11 @@
 #endif
 
 namespace {
-ControllerIdentity identity(const QString &manufacturer, const QString &model) {
-    ControllerIdentity id;
-    id.manufacturer = manufacturer;
-    id.model = model;
-    id.hardwareVersion = QStringLiteral("V1.2");
-    id.firmwareVersion = QStringLiteral("V1.0.2.3");
-    id.nominalVoltage = QStringLiteral("48V");
-    id.maxCurrent = QStringLiteral("25A");
-    id.voltageCode = 2;
-    id.maxCurrentAmperes = 25;
-    return id;
-}
-
 const QDateTime When(QDate(2026, 12, 16), QTime(10, 15, 2));
 
 HeldValues heldBasic() {
     HeldValues held;
-    held.reset(identity(QStringLiteral("TMSL"), QStringLiteral("QRVL")));
+    held.reset(SimulatorIdentity());
     held.take(blkBasic, QByteArray::fromHex("1E14001113 2D37414B555F6400 1E28323C46505A6464 394A"));
     return held;
 }
@@ -89,7 +77,7 @@ private slots:
         QFETCH(QString, manufacturer);
         QFETCH(QString, model);
         QFETCH(QString, name);
-        QCOMPARE(BackupFileName(identity(manufacturer, model), When), name);
+        QCOMPARE(BackupFileName(SimulatorIdentity(manufacturer, model), When), name);
     }
 
     // A backup is a profile the Load command takes whole, with the identity and
@@ -99,7 +87,7 @@ private slots:
         QTemporaryDir dir;
         const QString folder = dir.filePath(QStringLiteral("data/Backups"));
         HeldValues held;
-        held.reset(identity(QStringLiteral("TMSL"), QStringLiteral("Q\r\nRV")));
+        held.reset(SimulatorIdentity(QStringLiteral("TMSL"), QStringLiteral("Q\r\nRV")));
         const QByteArray basic =
             QByteArray::fromHex("1E14001113 2D37414B555F6400 1E28323C46505A6464 394A");
         const QByteArray throttle = QByteArray::fromHex("0B2300FFFF0A");

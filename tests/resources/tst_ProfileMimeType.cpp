@@ -3,6 +3,7 @@
 // desktop entry that opens such a file with the tool.
 #include "backups/Backups.h"
 #include "protocol/Frames.h"
+#include "support/SimulatorIdentity.h"
 
 #include <QMimeDatabase>
 #include <QProcess>
@@ -18,15 +19,7 @@ class TestProfileMimeType : public QObject {
     // A backup as the tool saves one: comment lines naming the controller and
     // its bytes, then the profile.
     QByteArray backup() {
-        ControllerIdentity id;
-        id.manufacturer = QStringLiteral("TMSL");
-        id.model = QStringLiteral("QRVL");
-        id.hardwareVersion = QStringLiteral("V1.2");
-        id.firmwareVersion = QStringLiteral("V1.0.2.3");
-        id.nominalVoltage = QStringLiteral("48V");
-        id.maxCurrent = QStringLiteral("25A");
-        id.voltageCode = 2;
-        id.maxCurrentAmperes = 25;
+        const ControllerIdentity id = SimulatorIdentity();
         HeldValues held;
         held.reset(id);
         held.take(blkBasic,
