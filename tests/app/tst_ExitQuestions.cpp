@@ -8,6 +8,7 @@
 #include "profiles/IniFile.h"
 #include "protocol/Frames.h"
 #include "protocol/ParameterBlocks.h"
+#include "support/ScriptedFrames.h"
 #include "support/ScriptedTransport.h"
 #include "support/ShownWindow.h"
 #include "support/WritablePages.h"
@@ -26,22 +27,6 @@
 namespace {
 constexpr int FailureBoundMs = 10000;
 
-QByteArray framed(std::uint8_t block, const QByteArray &data) {
-    QByteArray reply = QByteArray(1, char(block)) + char(data.size()) + data;
-    return reply + char(Checksum(reinterpret_cast<const std::uint8_t *>(reply.constData()),
-                                 std::size_t(reply.size())));
-}
-
-// "identity", "read Basic", "write Pedal Assist".
-QString frameName(const QByteArray &frame) {
-    if (frame == BuildIdentityRequest())
-        return QStringLiteral("identity");
-    const BlockFacts *block = BlockOf(std::uint8_t(frame.at(1)));
-    return (std::uint8_t(frame.at(0)) == reqWrite ? QStringLiteral("write ")
-                                                  : QStringLiteral("read ")) +
-           QString::fromLatin1(block ? block->name : "?");
-}
-
 // A controller on a line held in memory. It answers each request once the
 // current event is handled, as a port would, and stores what is written;
 // the first request named holdAt (after one named holdAfter, when given) gets
@@ -57,7 +42,7 @@ struct Controller {
         for (std::uint8_t block : {blkBasic, blkPAS, blkThrottle})
             stored[block] = QByteArray(BlockLength(block), char(0x21));
         line.onSend = [this](const QByteArray &frame) {
-            const QString name = frameName(frame);
+            const QString name = FrameName(frame);
             received << name;
             if (held.isEmpty() && name == holdAt &&
                 (holdAfter.isEmpty() || received.contains(holdAfter))) {
@@ -69,7 +54,7 @@ struct Controller {
     }
     void answer(const QByteArray &frame) {
         if (frame == BuildIdentityRequest()) {
-            line.deliver(framed(blkInfo, QByteArray("TMSLQRVL121023") + char(1) + char(30)));
+            line.deliver(FramedReply(blkInfo, QByteArray("TMSLQRVL121023") + char(1) + char(30)));
             return;
         }
         const std::uint8_t block = std::uint8_t(frame[1]);
@@ -78,7 +63,7 @@ struct Controller {
             line.deliver(QByteArray(1, char(block)) + char(BlockOf(block)->successIndex));
             return;
         }
-        line.deliver(framed(block, stored.value(block)));
+        line.deliver(FramedReply(block, stored.value(block)));
     }
     void release() { answer(std::exchange(held, QByteArray())); }
 };

@@ -6,6 +6,7 @@
 #include "link/OutcomeText.h"
 #include "protocol/Frames.h"
 #include "protocol/ParameterBlocks.h"
+#include "support/ScriptedFrames.h"
 #include "support/ScriptedTransport.h"
 #include "support/WritablePages.h"
 
@@ -13,23 +14,6 @@
 
 namespace {
 const QByteArray Identity = QByteArray("TMSLQRVL121023") + char(1) + char(30);
-
-QByteArray framed(std::uint8_t block, const QByteArray &data) {
-    QByteArray reply = QByteArray(1, char(block)) + char(data.size()) + data;
-    return reply + char(Checksum(reinterpret_cast<const std::uint8_t *>(reply.constData()),
-                                 std::size_t(reply.size())));
-}
-
-// "read Basic", "write Pedal Assist", "identity".
-QString frameName(const QByteArray &frame) {
-    if (frame == BuildIdentityRequest())
-        return QStringLiteral("identity");
-    const BlockFacts *block = BlockOf(std::uint8_t(frame.at(1)));
-    const QString name = block ? QString::fromLatin1(block->name) : QStringLiteral("?");
-    return (std::uint8_t(frame.at(0)) == reqWrite ? QStringLiteral("write ")
-                                                  : QStringLiteral("read ")) +
-           name;
-}
 
 // The link on a scripted line, connected to a controller that holds a known
 // value in every block.
@@ -55,7 +39,7 @@ struct Bench {
     bool connectController(bool framedReplies = true) {
         if (link.connectTo(QStringLiteral("scripted")))
             return false;
-        line.deliver(framedReplies ? framed(blkInfo, Identity)
+        line.deliver(framedReplies ? FramedReply(blkInfo, Identity)
                                    : QByteArray(1, char(blkInfo)) + char(0) + Identity);
         line.frames.clear();
         line.restarts = 0;
@@ -64,7 +48,7 @@ struct Bench {
     QStringList sent() const {
         QStringList names;
         for (const QByteArray &frame : line.frames)
-            names << frameName(frame);
+            names << FrameName(frame);
         return names;
     }
 
@@ -78,7 +62,7 @@ struct Bench {
             line.deliver(QByteArray(1, char(block)) + char(BlockOf(block)->successIndex));
             return;
         }
-        line.deliver(framed(block, stored.value(block)));
+        line.deliver(FramedReply(block, stored.value(block)));
     }
     void store() {
         const QByteArray last = line.frames.last();
@@ -110,7 +94,7 @@ struct Bench {
                 const std::uint8_t block = std::uint8_t(line.frames.last()[1]);
                 QByteArray data = stored.value(block);
                 data[0] = char(data[0] + 1);
-                line.deliver(framed(block, data));
+                line.deliver(FramedReply(block, data));
             } else if (step == QLatin1String("lost")) {
                 line.hangUp();
             } else if (step == QLatin1String("restart fails")) {
@@ -381,7 +365,7 @@ private slots:
         int seen = -1;
         QObject::connect(&bench.link, &ControllerLink::finished, [&](const LinkOutcome &) {
             seen = bench.link.operation();
-            bench.line.deliver(framed(blkThrottle, bench.stored.value(blkThrottle)));
+            bench.line.deliver(FramedReply(blkThrottle, bench.stored.value(blkThrottle)));
         });
         bench.link.readBlock(blkThrottle);
         bench.run({"ok"});
@@ -399,7 +383,7 @@ private slots:
         QCOMPARE(bench.link.operation(), int(opConnect));
         QCOMPARE(bench.sent(), QStringList{"identity"});
         bench.link.SendConnectRequest();
-        bench.line.deliver(framed(blkInfo, Identity));
+        bench.line.deliver(FramedReply(blkInfo, Identity));
         QVERIFY(bench.link.connected());
         QCOMPARE(bench.link.identity().manufacturer, QStringLiteral("TMSL"));
         QCOMPARE(bench.link.operation(), int(opIdle));
