@@ -375,6 +375,54 @@ private slots:
         QCOMPARE(bench.line.frames.size(), 1);
     }
 
+    // A write shown before it goes out: the blocks it writes are read first;
+    // Cancel sends nothing, and a line lost while the changes are shown ends
+    // the write there, whatever the answer.
+    void reviewedWrite_data() {
+        QTest::addColumn<bool>("confirmed");
+        QTest::addColumn<bool>("lostMeanwhile");
+        QTest::addColumn<QStringList>("frames");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("written") << true << false
+                                 << QStringList{"read Pedal Assist", "write Pedal Assist"}
+                                 << int(Kind::Done);
+        QTest::newRow("cancelled")
+            << false << false << QStringList{"read Pedal Assist"} << int(Kind::Cancelled);
+        QTest::newRow("line lost meanwhile")
+            << true << true << QStringList{"read Pedal Assist"} << int(Kind::LineLost);
+    }
+    void reviewedWrite() {
+        QFETCH(bool, confirmed);
+        QFETCH(bool, lostMeanwhile);
+        QFETCH(QStringList, frames);
+        QFETCH(int, kind);
+        Bench bench;
+        QVERIFY(bench.connectController());
+        bench.link.backupBeforeWriting = false;
+        bench.link.readBackAfterWriting = false;
+        int shown = 0;
+        bench.link.setWriteReview({[](std::span<const std::uint8_t>) { return true; },
+                                   [&](const HeldValues &held) {
+                                       ++shown;
+                                       // What it shows is what the controller holds.
+                                       if (held.bytes(blkPAS) != bench.stored.value(blkPAS))
+                                           return false;
+                                       if (lostMeanwhile)
+                                           bench.line.hangUp();
+                                       return confirmed;
+                                   }});
+        bench.link.writeBlock(blkPAS, WritablePages());
+        bench.run({"ok"});
+        if (bench.link.operation() != opIdle)
+            bench.run({"ok"});
+
+        QCOMPARE(shown, 1);
+        QCOMPARE(bench.sent(), frames);
+        QCOMPARE(bench.outcomes.size(), 1);
+        QCOMPARE(int(bench.outcomes[0].kind), kind);
+        QCOMPARE(bench.link.operation(), int(opIdle));
+    }
+
     // Connecting repeats the identity request until the controller answers; a
     // request that cannot go out stops it with its message, still connecting.
     void connecting() {

@@ -1,7 +1,8 @@
 // Writes a technician can trust, through the real window and serial link
 // against the controller simulator: the backup taken before the first write of
 // a connection, the read-back of every write, a backup folder that cannot take
-// the backup, the File menu's switches of both, and the progress of a long write.
+// the backup, the File menu's switches of both, the look at what a write to an
+// unread controller changes, and the progress of a long write.
 #include "link/ControllerLink.h"
 #include "support/SimWindow.h"
 
@@ -51,25 +52,36 @@ class WriteTrustTest : public QObject {
     std::unique_ptr<SimWindow> link;
     QTemporaryDir backups;
 
-    void connectWindow() {
+    // preview: the look at what a write changes, which the other cases leave off.
+    void connectWindow(bool preview = false) {
         link = std::make_unique<SimWindow>(QStringList{"--no-pacing"});
         QVERIFY2(link->start(), qPrintable(link->error));
         QVERIFY(link->sim.command("set basic " + Basic.toHex(' ')));
         QVERIFY(link->sim.command("set pas " + PAS.toHex(' ')));
         QVERIFY(link->sim.command("set throttle " + Throttle.toHex(' ')));
         link->form->backupFolder = backups.path();
+        link->form->mnShowChangesBeforeWriting->setChecked(preview);
         QVERIFY2(link->connectLink(), qPrintable(link->error));
         link->sim.clearFrames();
     }
 
     // The pages hold the controller's values but for the new start currents.
-    void fillPages() {
+    void fillPages(const QByteArray &pas = NewPAS, const QByteArray &throttle = NewThrottle) {
         Settings pages;
         pages.identity = link->form->Identity;
         TakeBlockBytes(pages, blkBasic, Basic);
-        TakeBlockBytes(pages, blkPAS, NewPAS);
-        TakeBlockBytes(pages, blkThrottle, NewThrottle);
+        TakeBlockBytes(pages, blkPAS, pas);
+        TakeBlockBytes(pages, blkThrottle, throttle);
         ApplySettings(*link->form, pages, FieldSet().set(), LowBatteryTake::Text);
+    }
+
+    // The write requests the controller received, oldest first.
+    QList<QByteArray> writeFrames() const {
+        QList<QByteArray> writes;
+        for (const QByteArray &frame : link->sim.frames())
+            if (frame.startsWith(char(reqWrite)))
+                writes << frame;
+        return writes;
     }
 
     QStringList backupFiles() const { return QDir(backups.path()).entryList(QDir::Files); }
@@ -323,6 +335,79 @@ private slots:
         QCOMPARE(link->sim.block("pas"), PAS);
         QCOMPARE(form.next_op, int(opIdle));
         QVERIFY(form.btnWriteFlash->isEnabled());
+    }
+
+    // A write to a controller whose blocks were not read onto the pages first
+    // shows what it would change: Write (the default) sends exactly the write's
+    // frames, Cancel sends none, nothing to change is said, and the File menu's
+    // switch turns it off.
+    void writeFlashOfAnUnreadController_data() {
+        QTest::addColumn<bool>("preview");
+        QTest::addColumn<QByteArray>("pas");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("shown"); // empty: no preview
+        QTest::addColumn<int>("writes");
+        const QString change = QStringLiteral(
+            "The write changes 1 of the controller's fields (the controller's value, then the "
+            "page's):\n\nPedal Assist: Start Current [%]: 12 \u2192 15");
+        QTest::newRow("written") << true << NewPAS << int(MsgResult::Write) << change << 3;
+        QTest::newRow("cancelled") << true << NewPAS << int(MsgResult::Cancel) << change << 0;
+        QTest::newRow("nothing changes")
+            << true << PAS << int(MsgResult::Write)
+            << "Nothing changes: the controller already holds what the pages show." << 3;
+        QTest::newRow("switched off") << false << NewPAS << int(MsgResult::Write) << QString() << 3;
+    }
+    void writeFlashOfAnUnreadController() {
+        QFETCH(bool, preview);
+        QFETCH(QByteArray, pas);
+        QFETCH(int, answer);
+        QFETCH(QString, shown);
+        QFETCH(int, writes);
+        connectWindow(preview);
+        TMainForm &form = *link->form;
+        fillPages(pas, Throttle);
+        link->w->hooks.answers << MsgResult(answer);
+
+        form.btnWriteFlash->click();
+
+        QVERIFY(link->awaitMessages(shown.isEmpty() || writes == 0 ? 1 : 2));
+        QTRY_COMPARE(form.next_op, int(opIdle));
+        if (!shown.isEmpty()) {
+            const ShownMessage &question = link->w->messages.first();
+            QCOMPARE(question.caption, QStringLiteral("Changes to Write"));
+            QCOMPARE(question.text, shown);
+        }
+        // The blocks are read once, for the backup and the look; then the
+        // writes are exactly the pages' blocks, or nothing at all.
+        const QList<QByteArray> expected{BuildWriteRequest(blkBasic, Basic),
+                                         BuildWriteRequest(blkPAS, pas),
+                                         BuildWriteRequest(blkThrottle, Throttle)};
+        QCOMPARE(writeFrames(), expected.mid(0, writes));
+        QCOMPARE(link->sim.frames().mid(0, 3),
+                 (QList<QByteArray>{BuildReadRequest(blkBasic), BuildReadRequest(blkPAS),
+                                    BuildReadRequest(blkThrottle)}));
+        if (writes == 0) {
+            QVERIFY(form.Link->lastBackup().isEmpty());
+            QCOMPARE(link->w->messages.size(), 1);
+        } else {
+            QVERIFY(link->w->texts().last().startsWith(QStringLiteral("Flash write successful")));
+        }
+    }
+
+    // Pages read from this controller show what a write changes: no question.
+    void noPreviewOnceRead() {
+        connectWindow(true);
+        TMainForm &form = *link->form;
+        form.btnReadFlash->click();
+        QVERIFY(link->awaitMessages(1));
+        form.spePASStartCurr->setValue(15);
+        link->w->messages.clear();
+
+        form.btnPASWrite->click();
+
+        QVERIFY(link->awaitMessages(1));
+        QVERIFY(link->w->texts().first().startsWith(
+            QStringLiteral("Pedal Assist flash write successful")));
     }
 };
 
