@@ -6,6 +6,7 @@
 #include "link/LinkOutcome.h"
 #include "marks/Comparison.h"
 #include "marks/FieldMarks.h"
+#include "serial/SerialPortList.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -37,6 +38,7 @@ class TFixedList;
 class TLowBatteryBox;
 class TNumberField;
 class TProgressLine;
+class SerialPortWatch;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -139,6 +141,8 @@ public:
     // connect-retry timer.
     TComm *CommPort = nullptr;
     QTimer *TimerConnect = nullptr;
+    // Follows the ports coming and going while the port list may change.
+    SerialPortWatch *PortWatch = nullptr;
     std::unique_ptr<TFileDialog> LoadFileDialog;
     std::unique_ptr<TFileDialog> SaveFileDialog;
     // Picks the profile that Compare sets beside the pages.
@@ -190,6 +194,9 @@ public:
     bool confirmWrite(const HeldValues &held);
     // "Connected to TMSL QRVL on /dev/ttyUSB0", "Not connected".
     void showStatus(int attempt = 0);
+    // The port of the port list's selected entry, what Connect opens; empty
+    // when none is selected.
+    QString selectedPort() const;
 
     // --- event handlers: window ---
     void FormShow();
@@ -279,7 +286,16 @@ private:
     // The port list and the controller's texts as the connection stands.
     void showConnectionState();
     void setTabOrders();
+    // The port list afresh, its first choice selected (start, rescan).
     void refreshPortList();
+    // The port list after a port came or went: the user's choice stays while
+    // its port is there.
+    void followPorts();
+    void fillPortList(const QList<SerialPortEntry> &entries, const QString &selected);
+    void connectPortHandlers();
+    // The ports the list shows, and whether the user picked its selection.
+    QList<SerialPortEntry> shownPorts_;
+    bool portPicked_ = false;
     void disableBlockButtons();
     // Offers the block commands and Load only while no operation runs.
     void refreshCommandStates();

@@ -18,6 +18,7 @@
 #include "link/SerialTransport.h"
 #include "protocol/ControllerInfo.h"
 #include "serial/TComm.h"
+#include "serial/SerialPortWatch.h"
 #include "system/ApplicationTitle.h"
 #include "system/Preferences.h"
 
@@ -300,6 +301,7 @@ void TMainForm::buildComponents() {
     TimerConnect = Link->connectTimer();
     TimerProgress = new QTimer(this);
     TimerProgress->setObjectName(QStringLiteral("TimerProgress"));
+    PortWatch = new SerialPortWatch(this);
     TimerProgress->setSingleShot(true);
     // Shorter operations finish before anything shows.
     TimerProgress->setInterval(500);

@@ -11,6 +11,7 @@
 #include "app/fields/TFixedList.h"
 #include "app/fields/TLowBatteryBox.h"
 #include "app/fields/TNumberField.h"
+#include "demo/DemoPort.h"
 #include "desktop/MessageBoxes.h"
 #include "link/ControllerLink.h"
 #include "link/OutcomeText.h"
@@ -18,6 +19,7 @@
 #include "protocol/ControllerInfo.h"
 #include "protocol/Frames.h"
 #include "protocol/ParameterBlocks.h"
+#include "serial/SerialPortWatch.h"
 #include "serial/TComm.h"
 #include "system/EscapedText.h"
 #include "system/Exceptions.h"
@@ -70,7 +72,7 @@ void TMainForm::connectLinkHandlers() {
 }
 
 void TMainForm::btnPortConnectClick() {
-    connectedPort_ = cbbPort->currentText();
+    connectedPort_ = selectedPort();
     // A port that cannot be opened ends the handler here, in the general error box.
     if (const std::optional<QString> error = Link->connectTo(connectedPort_))
         throw ECommsError(*error);
@@ -227,6 +229,11 @@ void TMainForm::showConnectionState() {
     const bool portFree = !connected && !(next_op == opConnect && Line->isOpen());
     cbbPort->setEnabled(portFree);
     imgSearchPorts->setEnabled(portFree);
+    // Adapters plugged in or pulled out show in the list while it may change.
+    if (portFree)
+        PortWatch->start();
+    else
+        PortWatch->stop();
     if (auto *rescan = findChild<QShortcut *>(QStringLiteral("scRescanPorts")))
         rescan->setEnabled(portFree);
     // The last controller's texts stay, drawn dimmed while it is not connected.
@@ -241,6 +248,10 @@ void TMainForm::showConnectionState() {
 
 void TMainForm::takeIdentity(const ControllerIdentity &identity) {
     Identity = identity;
+    // Offered first the next time, where it is listed. The demo controller is
+    // always listed and would hide an adapter plugged in later.
+    if (!IsDemoPort(connectedPort_))
+        SaveLastPort(connectedPort_);
     const std::array<TDisplayField *, ControllerInfo.size()> shownIn = {
         lbManuf, lbModel, lbHWVer, lbFWVer, lbNomVolt, lbMaxCurr};
     for (std::size_t i = 0; i < ControllerInfo.size(); ++i)

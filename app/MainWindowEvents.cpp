@@ -12,7 +12,6 @@
 #include "profiles/FileCheck.h"
 #include "protocol/Frames.h"
 #include "protocol/ParameterBlocks.h"
-#include "serial/CommonFunctions.h"
 #include "system/ApplicationTitle.h"
 #include "system/IntConv.h"
 
@@ -154,6 +153,7 @@ QString SettingsPlace() {
 
 void TMainForm::connectHandlers() {
     connectWindowHandlers();
+    connectPortHandlers();
     connectLinkHandlers();
     connectProfileHandlers();
     connectMarkHandlers();
@@ -162,8 +162,6 @@ void TMainForm::connectHandlers() {
 
 void TMainForm::connectWindowHandlers() {
     ConnectGuarded(this, imgTamsel, &TClickableImage::clicked, &TMainForm::imgTamselClick);
-    ConnectGuarded(this, imgSearchPorts, &TClickableImage::clicked,
-                   &TMainForm::imgSearchPortsClick);
     ConnectGuarded(this, mnExit, &QAction::triggered, &TMainForm::mnExitClick);
     ConnectGuarded(this, mnHelpFile, &QAction::triggered, &TMainForm::mnHelpFileClick);
     ConnectGuarded(this, mnAbout, &QAction::triggered, &TMainForm::mnAboutClick);
@@ -230,17 +228,6 @@ void TMainForm::disableBlockButtons() {
 
 void TMainForm::FormResize() {
     // The window has a fixed size; nothing to arrange.
-}
-
-void TMainForm::refreshPortList() {
-    const QStringList ports = GetSerialPorts();
-    cbbPort->clear();
-    cbbPort->addItems(ports);
-    cbbPort->setCurrentIndex(0);
-}
-
-void TMainForm::imgSearchPortsClick() {
-    refreshPortList();
 }
 
 void TMainForm::imgTamselClick() {

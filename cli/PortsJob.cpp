@@ -1,24 +1,25 @@
-// quorvel ports: the serial ports, one a line, with what the system knows of each.
+// quorvel ports: the serial ports, one a line, with what the system knows of
+// each, in the window's order.
 #include "cli/FieldTable.h"
 #include "cli/Jobs.h"
 #include "cli/Report.h"
-#include "serial/CommonFunctions.h"
-#include "serial/SerialPortDescription.h"
+#include "serial/SerialPortList.h"
 #include "system/Exceptions.h"
 
 #include <QJsonArray>
 
 ExitStatus RunPorts(const JobOptions &, Report &report) {
-    QStringList ports;
+    QList<SerialPortEntry> ports;
     try {
-        ports = GetSerialPorts();
+        ports = ListSerialPorts();
     } catch (const EError &e) {
         return report.fail(ExitStatus::NoLink, e.message());
     }
     QList<QStringList> rows;
     QJsonArray list;
-    for (const QString &port : std::as_const(ports)) {
-        const QString description = SerialPortDescription(port);
+    for (const SerialPortEntry &entry : std::as_const(ports)) {
+        const QString &port = entry.port;
+        const QString &description = entry.description;
         rows << (description.isEmpty() ? QStringList{port} : QStringList{port, description});
         list.append(QJsonObject{{QStringLiteral("port"), port},
                                 {QStringLiteral("description"),

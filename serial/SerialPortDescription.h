@@ -1,9 +1,10 @@
 #pragma once
-// What the operating system knows of a serial port beyond its name: for a USB
-// adapter the product name its maker gave it, and the maker.
-#include <QString>
+// What the operating system knows of serial ports beyond their names: for a
+// USB adapter the product name its maker gave it, and the maker.
+#include "serial/SerialPortList.h"
 
-// "FT232R USB UART (FTDI)" for a port of the system's list (a device path on
-// Linux, "COM3" on Windows); empty when the system knows nothing more of it, as
-// of a built-in port or a pseudo-terminal.
-QString SerialPortDescription(const QString &port);
+// Fills in the description ("FT232R USB UART (FTDI)", empty when the system
+// knows nothing more of the port, as of a built-in port or a pseudo-terminal)
+// and the USB flag of each entry of the system's list (a device path on Linux,
+// "COM3" on Windows), looking at the system's devices once for all of them.
+void DescribeSerialPorts(QList<SerialPortEntry> &entries);

@@ -52,27 +52,47 @@ QString busReportedText(HDEVINFO set, SP_DEVINFO_DATA &device) {
         return {};
     return wideText(text, std::size(text)).trimmed();
 }
+// Plugged in over USB: the device's hardware identifiers carry a USB vendor
+// number ("USB\\VID_10C4&PID_EA60", "FTDIBUS\\COMPORT&VID_0403&PID_6001");
+// a Bluetooth port's carry it in another form, a built-in port's none.
+bool isUsb(HDEVINFO set, SP_DEVINFO_DATA &device) {
+    wchar_t ids[1024] = {};
+    if (!SetupDiGetDeviceRegistryPropertyW(set, &device, SPDRP_HARDWAREID, nullptr,
+                                           reinterpret_cast<BYTE *>(ids),
+                                           sizeof(ids) - 2 * sizeof(wchar_t), nullptr))
+        return false;
+    // A list of strings, each ending in a null character, ended by an empty one.
+    for (const wchar_t *id = ids; *id != L'\0'; id += wcslen(id) + 1)
+        if (QString::fromWCharArray(id).contains(QLatin1String("VID_"), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+QString descriptionOf(HDEVINFO set, SP_DEVINFO_DATA &device) {
+    QString product = busReportedText(set, device);
+    if (product.isEmpty())
+        product = registryText(set, device, SPDRP_DEVICEDESC);
+    const QString maker = registryText(set, device, SPDRP_MFG);
+    return product.isEmpty() || maker.isEmpty() || product.contains(maker)
+               ? (product.isEmpty() ? maker : product)
+               : QStringLiteral("%1 (%2)").arg(product, maker);
+}
 } // namespace
 
-QString SerialPortDescription(const QString &port) {
+void DescribeSerialPorts(QList<SerialPortEntry> &entries) {
     const HDEVINFO set = SetupDiGetClassDevsW(&PortsClass, nullptr, nullptr, DIGCF_PRESENT);
     if (set == INVALID_HANDLE_VALUE)
-        return {};
-    QString description;
+        return;
     SP_DEVINFO_DATA device{};
     device.cbSize = sizeof(device);
     for (DWORD i = 0; SetupDiEnumDeviceInfo(set, i, &device); ++i) {
-        if (portNameOf(set, device).compare(port, Qt::CaseInsensitive) != 0)
-            continue;
-        QString product = busReportedText(set, device);
-        if (product.isEmpty())
-            product = registryText(set, device, SPDRP_DEVICEDESC);
-        const QString maker = registryText(set, device, SPDRP_MFG);
-        description = product.isEmpty() || maker.isEmpty() || product.contains(maker)
-                          ? (product.isEmpty() ? maker : product)
-                          : QStringLiteral("%1 (%2)").arg(product, maker);
-        break;
+        const QString port = portNameOf(set, device);
+        for (SerialPortEntry &entry : entries) {
+            if (port.isEmpty() || port.compare(entry.port, Qt::CaseInsensitive) != 0)
+                continue;
+            entry.description = descriptionOf(set, device);
+            entry.usb = isUsb(set, device);
+        }
     }
     SetupDiDestroyDeviceInfoList(set);
-    return description;
 }

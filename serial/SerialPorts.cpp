@@ -1,7 +1,10 @@
-// GetSerialPorts: the ports the user names on the command line, then the ports
-// the system lists.
+// The port list: the ports the user names on the command line, then the ports
+// the system lists, USB adapters first, each with the name of its adapter.
 #include "serial/CommonFunctions.h"
+#include "serial/SerialPortDescription.h"
 #include "serial/SystemSerialPorts.h"
+
+#include <algorithm>
 
 namespace {
 QStringList &CommandLinePorts() {
@@ -9,9 +12,13 @@ QStringList &CommandLinePorts() {
     return ports;
 }
 
-std::function<QStringList()> &PortSource() {
-    static std::function<QStringList()> source;
+std::function<QList<SerialPortEntry>()> &PortSource() {
+    static std::function<QList<SerialPortEntry>()> source;
     return source;
+}
+
+QList<SerialPortEntry> SystemEntries() {
+    return PortSource() ? PortSource()() : SystemSerialPortEntries();
 }
 } // namespace
 
@@ -19,10 +26,66 @@ void SetCommandLinePorts(const QStringList &ports) {
     CommandLinePorts() = ports;
 }
 
-void SetSystemSerialPortSource(std::function<QStringList()> source) {
+void SetSystemSerialPortSource(std::function<QList<SerialPortEntry>()> source) {
     PortSource() = std::move(source);
 }
 
+QList<SerialPortEntry> SystemSerialPortEntries() {
+    QList<SerialPortEntry> entries;
+    for (const QString &port : SystemSerialPorts())
+        entries.append(SerialPortEntry(port));
+    DescribeSerialPorts(entries);
+    return entries;
+}
+
+QList<SerialPortEntry> ListSerialPorts() {
+    QList<SerialPortEntry> entries;
+    for (const QString &port : std::as_const(CommandLinePorts()))
+        entries.append(SerialPortEntry(port, {}, false, true));
+    QList<SerialPortEntry> system = SystemEntries();
+    std::stable_partition(system.begin(), system.end(),
+                          [](const SerialPortEntry &e) { return e.usb; });
+    return entries + system;
+}
+
 QStringList GetSerialPorts() {
-    return CommandLinePorts() + (PortSource() ? PortSource()() : SystemSerialPorts());
+    QStringList ports;
+    for (const SerialPortEntry &entry : ListSerialPorts())
+        ports.append(entry.port);
+    return ports;
+}
+
+QString PortEntryText(const SerialPortEntry &entry) {
+    if (entry.description.isEmpty())
+        return entry.port;
+    return QStringLiteral("%1 \u2014 %2").arg(entry.port, entry.description);
+}
+
+QString PreferredPort(const QList<SerialPortEntry> &entries, const QString &lastPort,
+                      const QString &current) {
+    if (entries.isEmpty())
+        return {};
+    if (entries.front().given)
+        return entries.front().port;
+    const auto listed = [&](const QString &port) {
+        return !port.isEmpty() &&
+               std::any_of(entries.begin(), entries.end(),
+                           [&](const SerialPortEntry &e) { return e.port == port; });
+    };
+    if (listed(lastPort))
+        return lastPort;
+    const auto isUsb = [](const SerialPortEntry &e) { return e.usb; };
+    const auto usb = std::find_if(entries.begin(), entries.end(), isUsb);
+    if (usb != entries.end() && std::none_of(std::next(usb), entries.end(), isUsb))
+        return usb->port;
+    return listed(current) ? current : entries.front().port;
+}
+
+QStringList SerialPortPresence() {
+    if (!PortSource())
+        return SystemSerialPortPresence();
+    QStringList ports;
+    for (const SerialPortEntry &entry : PortSource()())
+        ports.append(entry.port);
+    return ports;
 }

@@ -46,11 +46,22 @@ QStringList SystemSerialPorts() {
     }
     return ports;
 }
+
+// The kernel's terminal devices come and go with the adapters; listing them
+// opens nothing.
+QStringList SystemSerialPortPresence() {
+    return QDir(QStringLiteral("/sys/class/tty/"))
+        .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
+}
 #else
 QStringList SystemSerialPorts() {
     QStringList ports;
     for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
         ports.append(info.systemLocation());
     return ports;
+}
+
+QStringList SystemSerialPortPresence() {
+    return SystemSerialPorts();
 }
 #endif

@@ -77,3 +77,13 @@ QStringList SystemSerialPorts() {
         ports.append(ValueText(key.handle(), name));
     return ports;
 }
+
+// Reading the registry's list opens no device; a value that holds no text is
+// told by the rescan that lists it.
+QStringList SystemSerialPortPresence() {
+    try {
+        return SystemSerialPorts();
+    } catch (const ERegistryError &e) {
+        return {e.message()};
+    }
+}

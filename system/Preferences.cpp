@@ -21,6 +21,7 @@ std::unique_ptr<QSettings> openStore() {
 const QString BackupKey = QStringLiteral("Writing/BackUpBeforeWriting");
 const QString ReadBackKey = QStringLiteral("Writing/ReadBackAfterWriting");
 const QString ShowChangesKey = QStringLiteral("Writing/ShowChangesBeforeWriting");
+const QString LastPortKey = QStringLiteral("Ports/LastConnected");
 } // namespace
 
 WriteSwitches LoadWriteSwitches() {
@@ -37,6 +38,14 @@ void SaveWriteSwitches(const WriteSwitches &switches) {
     store->setValue(BackupKey, switches.backupBeforeWriting);
     store->setValue(ReadBackKey, switches.readBackAfterWriting);
     store->setValue(ShowChangesKey, switches.showChangesBeforeWriting);
+}
+
+QString LoadLastPort() {
+    return openStore()->value(LastPortKey).toString();
+}
+
+void SaveLastPort(const QString &port) {
+    openStore()->setValue(LastPortKey, port);
 }
 
 void SetPreferencesSource(const QString &path) {

@@ -4,15 +4,15 @@
 #include "app/ProgramStart.h"
 #include "app/TClickableImage.h"
 #include "app/fields/TDisplayField.h"
+#include "support/SimWindow.h"
 #include "system/ApplicationTitle.h"
 #include "system/Exceptions.h"
-#include "support/SimWindow.h"
 
 #include <QAction>
 #include <QFile>
 #include <QFileInfo>
-#include <QScopeGuard>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -71,9 +71,10 @@ private slots:
         auto w = show(
             [](TestHooks &hooks) { hooks.setCommandLinePorts({QStringLiteral("/dev/ttyGIVEN")}); });
         TMainForm *form = w->form.get();
-        QCOMPARE(form->cbbPort->count(), 3);
+        QCOMPARE(form->cbbPort->count(), 4);
         QCOMPARE(form->cbbPort->itemText(0), QStringLiteral("/dev/ttyGIVEN"));
         QCOMPARE(form->cbbPort->itemText(2), QStringLiteral("/dev/ttyUSB3"));
+        QCOMPARE(form->cbbPort->itemText(3), QStringLiteral("Demo controller"));
         QCOMPARE(form->cbbPort->currentIndex(), 0);
         QCOMPARE(linkState(*form), Idle);
         QCOMPARE(form->pctrlProfile->currentIndex(), 0);
@@ -160,8 +161,10 @@ private slots:
     void noSerialPortAtAll() {
         auto w = show([](TestHooks &hooks) { hooks.setSystemPorts({}); });
         TMainForm *form = w->form.get();
-        QCOMPARE(form->cbbPort->count(), 0);
+        // The demo controller's entry alone, which only the user selects.
+        QCOMPARE(form->cbbPort->count(), 1);
         QCOMPARE(form->cbbPort->currentText(), QString());
+        QCOMPARE(form->selectedPort(), QString());
         QVERIFY(form->btnPortConnect->isEnabled());
         form->btnPortConnect->click();
         QCOMPARE(w->messages.size(), 1);
@@ -197,8 +200,8 @@ private slots:
         form->cbbPort->setCurrentIndex(1);
         w->hooks.setSystemPorts({QStringLiteral("/dev/ttyACM0")});
         QTest::mouseClick(form->imgSearchPorts, Qt::LeftButton);
-        QCOMPARE(form->cbbPort->count(), 1);
-        QCOMPARE(form->cbbPort->currentText(), QStringLiteral("/dev/ttyACM0"));
+        QCOMPARE(form->cbbPort->count(), 2);
+        QCOMPARE(form->selectedPort(), QStringLiteral("/dev/ttyACM0"));
     }
 
     void generalErrorBoxForPortsThatDoNotOpen_data() {

@@ -7,6 +7,7 @@
 #include "app/TClickableImage.h"
 #include "app/TProgressLine.h"
 #include "app/fields/TDisplayField.h"
+#include "serial/SerialPortWatch.h"
 
 #include <QShortcut>
 
@@ -29,7 +30,7 @@ private slots:
         SimWindow link({"--no-pacing"});
         QVERIFY2(link.start(), qPrintable(link.error));
         TMainForm &form = *link.form;
-        const QString port = form.cbbPort->currentText();
+        const QString port = form.selectedPort();
         QCOMPARE(form.StatusLine->text(), QStringLiteral("Not connected"));
         QVERIFY(form.StatusLine->isVisible());
         QVERIFY(form.cbbPort->isEnabled());
@@ -41,6 +42,8 @@ private slots:
         QVERIFY(!form.imgSearchPorts->isEnabled());
         // F5 neither: a rescan would show another port than the one in use.
         QVERIFY(!form.findChild<QShortcut *>(QStringLiteral("scRescanPorts"))->isEnabled());
+        // Nor does the list follow the ports then.
+        QVERIFY(!form.PortWatch->isActive());
         for (TDisplayField *label : info(form)) {
             QVERIFY(label->isEnabled());
             QVERIFY(label->accessibleDescription().isEmpty());
@@ -57,6 +60,7 @@ private slots:
         QVERIFY(form.cbbPort->isEnabled());
         QVERIFY(form.imgSearchPorts->isEnabled());
         QVERIFY(form.findChild<QShortcut *>(QStringLiteral("scRescanPorts"))->isEnabled());
+        QVERIFY(form.PortWatch->isActive());
         // The last controller's texts stay, dimmed, and say whose they are.
         QCOMPARE(form.lbModel->text(), QStringLiteral("QRVL"));
         for (TDisplayField *label : info(form)) {

@@ -112,7 +112,7 @@ private slots:
         QVERIFY(form.TimerConnect->isActive());
         // A wait that lasts shows which attempt the tool is at, and from the
         // third on what is most often the cause; the port cannot be changed.
-        const QString port = form.cbbPort->currentText();
+        const QString port = form.selectedPort();
         QTRY_COMPARE_WITH_TIMEOUT(
             form.StatusLine->text(),
             QStringLiteral("Connecting to %1: no answer yet (attempt 2).").arg(port),

@@ -1,12 +1,19 @@
-// The port list: ports named with --port first, then the system's own, and the
-// window's refresh of its port list.
+// The port list: ports named with --port first, then the system's own with USB
+// adapters first, the port offered, the window's refresh of its port list, and
+// the list following adapters that come and go.
 #include "PseudoTerminal.h"
 #include "app/Main.h"
+#include "app/TProgressLine.h"
 #include "app/fields/TFixedList.h"
 #include "serial/CommonFunctions.h"
+#include "serial/SerialPortList.h"
+#include "serial/SerialPortWatch.h"
 #include "serial/TComm.h"
+#include "support/ControllerSim.h"
 #include "support/TestHooks.h"
+#include "system/Preferences.h"
 
+#include <QPushButton>
 #include <QSerialPortInfo>
 #include <QTest>
 
@@ -18,13 +25,26 @@ QStringList SystemPorts() {
     return ports;
 }
 
+// What the list's entries show.
+QStringList Texts(const TFixedList &list) {
+    QStringList texts;
+    for (int i = 0; i < list.count(); ++i)
+        texts.append(list.itemText(i));
+    return texts;
+}
+
+// The ports of the list's entries, what Connect opens.
 QStringList Items(const TFixedList &list) {
     QStringList items;
     for (int i = 0; i < list.count(); ++i)
-        items.append(list.itemText(i));
+        items.append(list.itemData(i).toString());
     return items;
 }
+// Longer than the watch's second between looks, on a loaded machine.
+constexpr int FollowMs = 10000;
 } // namespace
+
+Q_DECLARE_METATYPE(QList<SerialPortEntry>)
 
 class SerialPortsTest : public QObject {
     Q_OBJECT
@@ -55,18 +75,117 @@ private slots:
         QCOMPARE(Items(*form.cbbPort).mid(0, 2), GetSerialPorts().mid(0, 2));
         QCOMPARE(form.cbbPort->currentIndex(), 0);
 
-        form.CommPort->SetCommName(form.cbbPort->currentText());
+        form.CommPort->SetCommName(form.selectedPort());
         form.CommPort->StartComm();
         form.cbbPort->setCurrentIndex(1);
         hooks->setCommandLinePorts({QStringLiteral("/dev/ttyQUORVEL3"), controller.slavePath()});
         form.imgSearchPortsClick();
-        QCOMPARE(Items(*form.cbbPort), GetSerialPorts());
+        QCOMPARE(Items(*form.cbbPort), GetSerialPorts() << QStringLiteral("Demo controller"));
         QCOMPARE(form.cbbPort->currentIndex(), 0);
         QVERIFY(form.CommPort->IsOpen());
         QVERIFY(form.CommPort->WriteCommData("\x11\x52", 2));
         QByteArray got;
         QVERIFY(QTest::qWaitFor([&] { return (got += controller.readAvailable()).size() >= 2; }));
         QCOMPARE(got, QByteArray("\x11\x52"));
+    }
+
+    void orderAndOffer_data() {
+        QTest::addColumn<QStringList>("given");
+        QTest::addColumn<QList<SerialPortEntry>>("system");
+        QTest::addColumn<QString>("lastPort");
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QStringList>("order");
+        QTest::addColumn<QString>("offered");
+        const SerialPortEntry s0(QStringLiteral("/dev/ttyS0"));
+        const SerialPortEntry s1(QStringLiteral("/dev/ttyS1"));
+        const SerialPortEntry usb0(QStringLiteral("/dev/ttyUSB0"), QStringLiteral("FT232R"), true);
+        const SerialPortEntry acm0(QStringLiteral("/dev/ttyACM0"), QStringLiteral("CDC"), true);
+        const QStringList usbFirst = {"/dev/ttyUSB0", "/dev/ttyACM0", "/dev/ttyS0", "/dev/ttyS1"};
+        const QList<SerialPortEntry> mixed = {s0, usb0, s1, acm0};
+        QTest::newRow("none") << QStringList() << QList<SerialPortEntry>() << ""
+                              << "" << QStringList() << "";
+        QTest::newRow("built-in ports only: the first")
+            << QStringList() << QList<SerialPortEntry>{s0, s1} << "/dev/ttyUSB0"
+            << "" << QStringList{"/dev/ttyS0", "/dev/ttyS1"} << "/dev/ttyS0";
+        QTest::newRow("the only USB adapter, after the built-in port")
+            << QStringList() << QList<SerialPortEntry>{s0, usb0} << ""
+            << "/dev/ttyS0" << QStringList{"/dev/ttyUSB0", "/dev/ttyS0"} << "/dev/ttyUSB0";
+        QTest::newRow("two adapters: the current one stays")
+            << QStringList() << mixed << ""
+            << "/dev/ttyACM0" << usbFirst << "/dev/ttyACM0";
+        QTest::newRow("two adapters, the current gone: the first")
+            << QStringList() << mixed << ""
+            << "/dev/ttyUSB1" << usbFirst << "/dev/ttyUSB0";
+        QTest::newRow("the last port before the only adapter")
+            << QStringList() << QList<SerialPortEntry>{s0, usb0, s1} << "/dev/ttyS1"
+            << "" << QStringList{"/dev/ttyUSB0", "/dev/ttyS0", "/dev/ttyS1"} << "/dev/ttyS1";
+        QTest::newRow("a port given on the command line before all")
+            << QStringList{"/dev/ttyGIVEN"} << mixed << "/dev/ttyS1"
+            << "/dev/ttyS0" << (QStringList{"/dev/ttyGIVEN"} + usbFirst) << "/dev/ttyGIVEN";
+    }
+    // USB adapters come before the built-in ports, each group in the system's
+    // order, behind the ports given on the command line.
+    void orderAndOffer() {
+        QFETCH(QStringList, given);
+        QFETCH(QList<SerialPortEntry>, system);
+        QFETCH(QString, lastPort);
+        QFETCH(QString, current);
+        QFETCH(QStringList, order);
+        QFETCH(QString, offered);
+        hooks->setCommandLinePorts(given);
+        hooks->setSystemPortEntries(system);
+        const QList<SerialPortEntry> entries = ListSerialPorts();
+        QCOMPARE(GetSerialPorts(), order);
+        QCOMPARE(PreferredPort(entries, lastPort, current), offered);
+    }
+
+    // Without a rescan the list follows an adapter plugged in and pulled out:
+    // the new adapter shows by name, before the built-in port, and is selected
+    // unless the user chose another port; Connect opens the port of the entry;
+    // watching rests while the port is in use.
+    void followsAdaptersThatComeAndGo() {
+        ControllerSim sim({QStringLiteral("--no-pacing")});
+        QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+        const SerialPortEntry builtIn(QStringLiteral("/dev/ttyS0"));
+        const SerialPortEntry adapter(sim.portPath(),
+                                      QStringLiteral("CP2102 USB to UART (Silicon Labs)"), true);
+        const QString adapterText =
+            sim.portPath() + QStringLiteral(" \u2014 CP2102 USB to UART (Silicon Labs)");
+        const QString demo = QStringLiteral("Demo controller");
+        hooks->setSystemPortEntries({builtIn});
+        TMainForm form;
+        form.show();
+        QCOMPARE(Texts(*form.cbbPort), (QStringList{"/dev/ttyS0", demo}));
+        QCOMPARE(form.selectedPort(), QStringLiteral("/dev/ttyS0"));
+
+        hooks->setSystemPortEntries({builtIn, adapter});
+        QTRY_COMPARE_WITH_TIMEOUT(Texts(*form.cbbPort),
+                                  (QStringList{adapterText, "/dev/ttyS0", demo}), FollowMs);
+        QCOMPARE(form.selectedPort(), sim.portPath());
+
+        form.btnPortConnect->click();
+        QTRY_VERIFY_WITH_TIMEOUT(form.btnReadFlash->isEnabled(), FollowMs);
+        QCOMPARE(form.StatusLine->text(),
+                 QStringLiteral("Connected to TMSL QRVL on %1").arg(sim.portPath()));
+        QCOMPARE(LoadLastPort(), sim.portPath());
+        QVERIFY(!form.PortWatch->isActive());
+
+        // Pulled while connected: the link has lost its line, and the list
+        // follows again.
+        QVERIFY(sim.hangUp());
+        hooks->setSystemPortEntries({builtIn});
+        QTRY_VERIFY_WITH_TIMEOUT(form.btnPortConnect->isEnabled(), FollowMs);
+        QVERIFY(form.PortWatch->isActive());
+        QTRY_COMPARE_WITH_TIMEOUT(Texts(*form.cbbPort), (QStringList{"/dev/ttyS0", demo}),
+                                  FollowMs);
+
+        // The user's own choice stays while another adapter comes.
+        form.cbbPort->setFocus();
+        QTest::keyClick(form.cbbPort, Qt::Key_Down);
+        QCOMPARE(form.selectedPort(), demo);
+        hooks->setSystemPortEntries({builtIn, adapter});
+        QTRY_COMPARE_WITH_TIMEOUT(form.cbbPort->count(), 3, FollowMs);
+        QCOMPARE(form.selectedPort(), demo);
     }
 };
 

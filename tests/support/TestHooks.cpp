@@ -98,11 +98,20 @@ void TestHooks::setCommandLinePorts(const QStringList &ports) {
 }
 
 void TestHooks::setSystemPorts(const QStringList &ports) {
-    systemPortSource_ = [ports] { return ports; };
+    setSystemPortSource([ports] { return ports; });
 }
 
 void TestHooks::setSystemPortSource(std::function<QStringList()> source) {
-    systemPortSource_ = std::move(source);
+    systemPortSource_ = [source = std::move(source)] {
+        QList<SerialPortEntry> entries;
+        for (const QString &port : source())
+            entries.append(SerialPortEntry(port));
+        return entries;
+    };
+}
+
+void TestHooks::setSystemPortEntries(const QList<SerialPortEntry> &entries) {
+    systemPortSource_ = [entries] { return entries; };
 }
 
 MsgResult TestHooks::message(const MessageRequest &request) {
@@ -117,6 +126,6 @@ std::optional<QString> TestHooks::dialog(const TFileDialog &dialog) {
     return answerDialog ? answerDialog(dialog) : std::nullopt;
 }
 
-QStringList TestHooks::systemPorts() const {
-    return systemPortSource_ ? systemPortSource_() : SystemSerialPorts();
+QList<SerialPortEntry> TestHooks::systemPorts() const {
+    return systemPortSource_ ? systemPortSource_() : SystemSerialPortEntries();
 }

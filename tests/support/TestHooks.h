@@ -17,6 +17,7 @@
 // does not name.
 #include "desktop/FileDialogs.h"
 #include "desktop/MessageBoxes.h"
+#include "serial/SerialPortList.h"
 
 #include <QList>
 #include <QString>
@@ -65,6 +66,8 @@ public:
     // the system's listing can.
     void setSystemPorts(const QStringList &ports);
     void setSystemPortSource(std::function<QStringList()> source);
+    // The system's ports with the names of their adapters and USB flags.
+    void setSystemPortEntries(const QList<SerialPortEntry> &entries);
 
 private:
     // One hook of the tool: how it is taken over, and how the real service
@@ -77,9 +80,9 @@ private:
 
     MsgResult message(const MessageRequest &request);
     std::optional<QString> dialog(const TFileDialog &dialog);
-    QStringList systemPorts() const;
+    QList<SerialPortEntry> systemPorts() const;
 
-    std::function<QStringList()> systemPortSource_;
+    std::function<QList<SerialPortEntry>()> systemPortSource_;
     QTemporaryDir preferences_;
     QTemporaryDir documents_;
 };
