@@ -52,6 +52,7 @@ ExitStatus ConsoleLink::StatusOf(const LinkOutcome &outcome) {
     case Kind::ReadBackDiffers:
         return ExitStatus::Refused;
     case Kind::BackupFailed:
+    case Kind::RecordFailed:
         return ExitStatus::Usage;
     case Kind::Cancelled:
         return ExitStatus::Refused;

@@ -174,6 +174,8 @@ void ControllerLink::finish(LinkOutcome outcome) {
     // Nothing is awaited any more: a delivery while the outcome is shown is dropped.
     pending_.clear();
     replyTimer_.stop();
+    // The record has the end before anyone is told of it.
+    recordEnd(outcome);
     // An outcome told while an earlier one is still being shown (the line lost
     // under a message box) leaves the resetting to the earlier one.
     const bool nested = finishing_;
@@ -190,6 +192,7 @@ void ControllerLink::finish(LinkOutcome outcome) {
 }
 
 void ControllerLink::endQuietly() {
+    recordEnd(std::nullopt);
     pending_.clear();
     step_ = LinkStep::Request;
     replyTimer_.stop();
@@ -218,6 +221,12 @@ bool ControllerLink::prepareWrites(std::span<const std::uint8_t> blocks, const S
             o.block = block;
             o.field = encoded.refusal->field;
             o.reason = encoded.refusal->message;
+            if (recorder_.ended) {
+                WriteFacts facts{o.op,        blocks.front(),       held_, pages,
+                                 lastBackup_, readBackAfterWriting, {},    false};
+                facts.writes.fill(BlockWrite::NotSent);
+                recorder_.ended(facts, o);
+            }
             emit finished(o);
             return false;
         }
@@ -225,7 +234,47 @@ bool ControllerLink::prepareWrites(std::span<const std::uint8_t> blocks, const S
     }
     prepared_ = prepared;
     writes_.fill(BlockWrite::NotSent);
+    recording_ = WriteFacts{blocks.size() == 1 ? opWritePage : opWriteAll,
+                            blocks.front(),
+                            held_,
+                            pages,
+                            QString(),
+                            readBackAfterWriting,
+                            writes_,
+                            false};
     return true;
+}
+
+bool ControllerLink::recordStart() {
+    if (!recording_ || recording_->started)
+        return true;
+    recording_->before = held_;
+    recording_->backup = lastBackup_;
+    const QString error = recorder_.started ? recorder_.started(*recording_) : QString();
+    if (!error.isEmpty()) {
+        // Nothing was sent: there is no end to record either.
+        recording_.reset();
+        LinkOutcome o = outcome(LinkOutcome::Kind::RecordFailed);
+        o.reason = error;
+        finish(o);
+        return false;
+    }
+    recording_->started = true;
+    return true;
+}
+
+void ControllerLink::recordEnd(const std::optional<LinkOutcome> &outcome) {
+    if (!recording_)
+        return;
+    WriteFacts facts = std::move(*recording_);
+    recording_.reset();
+    facts.writes = writes_;
+    if (!facts.started) {
+        facts.before = held_;
+        facts.backup = lastBackup_;
+    }
+    if (recorder_.ended)
+        recorder_.ended(facts, outcome);
 }
 
 QString ControllerLink::operationName() const {
@@ -379,6 +428,8 @@ void ControllerLink::continueWrite() {
         lastBackup_ = saved.path;
     }
     step_ = LinkStep::Request;
+    if (!recordStart())
+        return;
     SendWriteRequest(op_ == opWritePage ? target_ : Chain[std::size_t(std::min(blocksDone_, 2))]);
 }
 
@@ -542,6 +593,10 @@ bool ControllerLink::acknowledged(std::uint8_t block, int index) {
     if (index == BlockOf(block)->successIndex) {
         state = BlockWrite::Stored;
         ++blocksDone_;
+        if (recording_ && recorder_.stored) {
+            recording_->writes = writes_;
+            recorder_.stored(*recording_, block);
+        }
         return true;
     }
     if (const std::optional<RejectionReport> report = RejectionFor(block, index)) {

@@ -15,6 +15,7 @@
 #include "backups/Backups.h"
 #include "link/LinkOperation.h"
 #include "link/LinkOutcome.h"
+#include "link/WriteRecorder.h"
 #include "protocol/HeldValues.h"
 #include "protocol/PendingReply.h"
 
@@ -51,6 +52,10 @@ public:
         std::function<bool(const HeldValues &held)> confirm;
     };
     void setWriteReview(WriteReview review) { review_ = std::move(review); }
+    // Every write is told to the service record: its start before the first
+    // frame goes out (a start that cannot be recorded stops the write), each
+    // block stored, and its end.
+    void setWriteRecorder(WriteRecorder recorder) { recorder_ = std::move(recorder); }
 
     // --- operations ---
     // Opens the port and asks for the identity until the controller answers
@@ -134,6 +139,11 @@ private:
     LinkOutcome outcome(LinkOutcome::Kind kind, std::uint8_t block = 0) const;
     void forgetController(const ControllerIdentity &identity);
     bool prepareWrites(std::span<const std::uint8_t> blocks, const Settings &pages);
+    // Records the start of the running write; false when it could not be (the
+    // write has then ended).
+    bool recordStart();
+    // Tells the record how the running write ended; none: stopped.
+    void recordEnd(const std::optional<LinkOutcome> &outcome);
     bool send(const QByteArray &frame, std::uint8_t block, ReplyKind kind);
     bool acknowledged(std::uint8_t block, int index);
     void continueWrite();
@@ -157,6 +167,9 @@ private:
     QTimer replyTimer_;
     BackupSaver saveBackup_;
     WriteReview review_;
+    WriteRecorder recorder_;
+    // The running write, as the service record is told of it.
+    std::optional<WriteFacts> recording_;
     // The running write is to be shown before its first frame.
     bool reviewPending_ = false;
 

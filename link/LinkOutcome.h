@@ -23,6 +23,7 @@ struct LinkOutcome {
         LineLost,        // the line went during the operation, or while idle
         PortLost,        // the port could not be opened again after a reply
         BackupFailed,    // the backup could not be saved; nothing was written
+        RecordFailed,    // the service record could not be written; nothing was written
         Cancelled,       // the write was not confirmed; nothing was written
     };
     // Why a write's acknowledgement did not tell.
@@ -42,7 +43,8 @@ struct LinkOutcome {
     // The field refused or rejected, or the first that did not stick.
     std::optional<FieldId> field;
     QList<Mismatch> mismatches;
-    // A refusal's, a rejection's or the backup's message; the port's error.
+    // A refusal's, a rejection's, the backup's or the record's message; the
+    // port's error.
     QString reason;
     // Unacknowledged: why, the index of a garbled acknowledgement, and what a
     // read then showed (nothing when that read did not come).

@@ -231,6 +231,7 @@ QString OutcomeMessage(const LinkOutcome &o) {
     case LinkOutcome::Kind::Rejected:
         return o.reason;
     case LinkOutcome::Kind::BackupFailed:
+    case LinkOutcome::Kind::RecordFailed:
         return o.reason + QStringLiteral(" Nothing was written.");
     case LinkOutcome::Kind::Cancelled:
         return QStringLiteral("Nothing was written.");
