@@ -3,7 +3,8 @@
 # into a folder of its own and runs lintian (with the package's own explained
 # overrides), desktop-file-validate and appstreamcli validate (without the
 # network) on it. Any error or warning fails, as does an override that no
-# longer matches; the programs must be linked with BIND_NOW, RELRO and as PIE.
+# longer matches; the programs must be linked with BIND_NOW, RELRO and as PIE, and
+# built with the checked functions of FORTIFY_SOURCE.
 #   package_deb.sh BUILD_DIR
 set -uo pipefail
 BUILD="$1"
@@ -31,6 +32,8 @@ grep -v '^running with root privileges' "$WORK/lintian.log"
 grep -q '^[EW]: ' "$WORK/lintian.log" && fail "lintian reports errors or warnings"
 grep -q 'unused-override\|mismatched-override' "$WORK/lintian.log" &&
   fail "a lintian override matches nothing"
+# lintian tells missing hardening only as information.
+grep -q 'hardening-' "$WORK/lintian.log" && fail "lintian finds hardening missing"
 lintian --show-overrides "$DEB" 2>/dev/null | grep -c '^O: ' | sed 's/^/overridden tags: /'
 
 ROOT="$WORK/root"
@@ -61,6 +64,9 @@ for program in "$ROOT"/opt/tamsel/quorvel-config-tool/Tamsel_QuorvelConfigTool \
   readelf -d "$program" | grep -q 'BIND_NOW\|FLAGS.*NOW' || fail "$name is not linked with BIND_NOW"
   readelf -lW "$program" | grep -q GNU_RELRO || fail "$name has no RELRO segment"
   readelf -h "$program" | grep -q 'DYN (Position-Independent' || fail "$name is no PIE"
+  # (grep -q would end the pipe early, and pipefail count that as a failure.)
+  [ "$(readelf --dyn-syms -W "$program" | grep -c '__[a-z]*_chk@')" -gt 0 ] ||
+    fail "$name calls no checked (fortified) function"
   [ -f "$ROOT/usr/share/man/man1/$name.1.gz" ] || fail "$name has no manual page"
 done
 
