@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
@@ -40,11 +41,34 @@ std::function<QString()> &documentsSource() {
     return source;
 }
 
+// The installer records where it put the program. What it installed is the
+// administrator's, even where this user could write there (started elevated,
+// or under wine, where anyone may).
+bool InstalledByInstaller(const QString &folder) {
+#ifdef Q_OS_WIN
+    const QSettings entry(QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\"
+                                         "CurrentVersion\\Uninstall\\TamselQuorvelConfigTool"),
+                          QSettings::Registry64Format);
+    const QString location = entry.value(QStringLiteral("InstallLocation")).toString();
+    if (location.isEmpty())
+        return false;
+    const auto cleaned = [](const QString &path) {
+        return QDir::cleanPath(QDir::fromNativeSeparators(path)) + u'/';
+    };
+    return cleaned(folder).startsWith(cleaned(location), Qt::CaseInsensitive);
+#else
+    Q_UNUSED(folder);
+    return false;
+#endif
+}
+
 // A file made and removed again answers what permissions and ownership alone
 // do not (Program Files' access lists, a read-only mount).
 bool FolderWritable(const QString &folder) {
     if (writableSource())
         return writableSource()(folder);
+    if (InstalledByInstaller(folder))
+        return false;
     QTemporaryFile probe(QDir(folder).filePath(QStringLiteral("write-test-XXXXXX")));
     return probe.open();
 }

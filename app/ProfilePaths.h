@@ -16,8 +16,10 @@ QString WithProfileExtension(const QString &name);
 // (programProfiles) when the user may write there, as in a portable folder or a
 // build; under /opt or Program Files it is the administrator's, and the user's
 // profiles live in "Quorvel Profiles" in the user's documents instead, made on
-// first use with a copy of the program's DefaultProfile.el. When that folder
-// cannot be made either, the program's folder it stays.
+// first use with a copy of the program's DefaultProfile.el. A folder the
+// Windows installer put the program in counts as the administrator's even
+// where this user could write in it. When the documents folder cannot be made
+// either, the program's folder it stays.
 QString UserProfilesFolder(const QString &programProfiles);
 
 // The name of the user's profiles folder in the documents folder.

@@ -9,6 +9,11 @@ Target amd64-unicode
 !define PRODUCT "Quorvel Configuration Tool"
 !define EXE "Tamsel_QuorvelConfigTool.exe"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\TamselQuorvelConfigTool"
+; The profile's file type. ".el" is also Emacs Lisp's extension: the program
+; offers itself for it (Open with) and becomes its default only where no other
+; program is.
+!define PROGID "Tamsel.QuorvelProfile"
+!define CLASSES "Software\Classes"
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
@@ -38,6 +43,17 @@ Section
   WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\Uninstall.exe"'
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+
+  WriteRegStr HKLM "${CLASSES}\${PROGID}" "" "Quorvel profile"
+  WriteRegStr HKLM "${CLASSES}\${PROGID}\DefaultIcon" "" "$INSTDIR\${EXE},0"
+  WriteRegStr HKLM "${CLASSES}\${PROGID}\shell\open\command" "" '"$INSTDIR\${EXE}" "%1"'
+  WriteRegStr HKLM "${CLASSES}\.el\OpenWithProgids" "${PROGID}" ""
+  WriteRegStr HKLM "${CLASSES}\Applications\${EXE}\SupportedTypes" ".el" ""
+  ReadRegStr $0 HKLM "${CLASSES}\.el" ""
+  StrCmp $0 "" 0 +2
+    WriteRegStr HKLM "${CLASSES}\.el" "" "${PROGID}"
+  ; Explorer shows the new type at once.
+  System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
 SectionEnd
 
 ; Removes what was installed; profiles the user saved in Profiles\ stay, and
@@ -58,4 +74,15 @@ Section "Uninstall"
   Delete "$INSTDIR\Uninstall.exe"
   RMDir "$INSTDIR"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
+
+  ; The file type goes; ".el" keeps whatever another program set.
+  DeleteRegKey HKLM "${CLASSES}\${PROGID}"
+  DeleteRegValue HKLM "${CLASSES}\.el\OpenWithProgids" "${PROGID}"
+  DeleteRegKey /ifempty HKLM "${CLASSES}\.el\OpenWithProgids"
+  DeleteRegKey HKLM "${CLASSES}\Applications\${EXE}"
+  ReadRegStr $0 HKLM "${CLASSES}\.el" ""
+  StrCmp $0 "${PROGID}" 0 +2
+    DeleteRegValue HKLM "${CLASSES}\.el" ""
+  DeleteRegKey /ifempty HKLM "${CLASSES}\.el"
+  System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
 SectionEnd
