@@ -1,4 +1,4 @@
-#include "ControllerState.h"
+#include "demo/ControllerState.h"
 
 #include <QRegularExpression>
 

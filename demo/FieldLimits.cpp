@@ -1,4 +1,4 @@
-#include "FieldLimits.h"
+#include "demo/FieldLimits.h"
 
 namespace sim {
 

@@ -3,7 +3,7 @@
 // parameter block, in the order in which the controller checks them and numbers
 // them in its acknowledgement. This table is the controller's, not the tool's:
 // the two may disagree, and tests narrow it at run time to make them disagree.
-#include "ControllerState.h"
+#include "demo/ControllerState.h"
 
 #include <QList>
 

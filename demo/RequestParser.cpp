@@ -1,6 +1,6 @@
-#include "RequestParser.h"
+#include "demo/RequestParser.h"
 
-#include "ControllerState.h"
+#include "demo/ControllerState.h"
 
 namespace sim {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Faults that tests arm through the control channel. Each applies to the next
 // answers the controller sends (by default one), then disarms itself.
-#include "ControllerState.h"
+#include "demo/ControllerState.h"
 #include "Transmitter.h"
 
 #include <QHash>

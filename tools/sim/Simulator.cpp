@@ -26,8 +26,6 @@ Simulator::Simulator(Output output)
                                           else
                                               hangUp();
                                       }) {
-    for (std::uint8_t block : {BlkBasic, BlkPAS, BlkThrottle})
-        limits_.insert(block, DefaultLimits(block));
     silence_.setSingleShot(true);
     silence_.setInterval(RestSilenceMs);
     connect(&silence_, &QTimer::timeout, this, [this] { endOfSilence(); });
@@ -108,18 +106,14 @@ void Simulator::endOfSilence() {
     }
 }
 
-QByteArray Simulator::dataReply(std::uint8_t block) const {
-    return DataReply(block, *state_.block(block), framing_);
-}
-
 void Simulator::handle(const Frame &frame, qint64 receivedNs) {
     log(QStringLiteral("RX ") + Hex(frame.bytes));
     switch (frame.kind) {
     case Frame::Identity:
-        answer(dataReply(BlkInfo), true, receivedNs, int(frame.bytes.size()));
+        answer(controller_.dataReply(BlkInfo), true, receivedNs, int(frame.bytes.size()));
         return;
     case Frame::Read:
-        answer(dataReply(std::uint8_t(frame.bytes.at(1))), true, receivedNs,
+        answer(controller_.dataReply(std::uint8_t(frame.bytes.at(1))), true, receivedNs,
                int(frame.bytes.size()));
         return;
     case Frame::Write:
@@ -132,50 +126,47 @@ void Simulator::handle(const Frame &frame, qint64 receivedNs) {
 }
 
 void Simulator::handleWrite(const Frame &frame, qint64 receivedNs) {
-    const std::uint8_t block = std::uint8_t(frame.bytes.at(1));
-    const int n = DataLength(block);
-    if (std::uint8_t(frame.bytes.at(2)) != n) {
+    const WriteVerdict verdict = controller_.judgeWrite(frame);
+    const std::uint8_t block = verdict.block;
+    switch (verdict.kind) {
+    case WriteVerdict::WrongLength:
         log(QStringLiteral("IGNORED length %1, the block has %2")
-                .arg(std::uint8_t(frame.bytes.at(2)))
-                .arg(n));
+                .arg(verdict.length)
+                .arg(DataLength(block)));
         return;
-    }
-    // The checksum covers everything but the leading 16.
-    const std::uint8_t expected = Sum(frame.bytes.mid(1, 2 + n));
-    const std::uint8_t got = std::uint8_t(frame.bytes.at(3 + n));
-    if (expected != got) {
+    case WriteVerdict::WrongChecksum:
         log(QStringLiteral("IGNORED checksum %1, expected %2")
-                .arg(Hex(QByteArray(1, char(got))), Hex(QByteArray(1, char(expected)))));
+                .arg(Hex(QByteArray(1, char(verdict.checksum))),
+                     Hex(QByteArray(1, char(verdict.expected)))));
         return;
-    }
-    const QByteArray data = frame.bytes.mid(3, n);
-    QByteArray reply(1, char(block));
-    if (const FieldLimit *row = FirstRejected(limits_.value(block), data, state_)) {
+    case WriteVerdict::Rejected:
         log(QStringLiteral("REJECTED %1 %2 k=%3 %4")
                 .arg(BlockName(block))
-                .arg(row->index)
-                .arg(row->k)
-                .arg(QLatin1String(row->name)));
-        reply.append(char(row->index));
-    } else {
-        QByteArray stored = data;
+                .arg(verdict.rejected->index)
+                .arg(verdict.rejected->k)
+                .arg(QLatin1String(verdict.rejected->name)));
+        break;
+    case WriteVerdict::Accepted: {
+        QByteArray stored = verdict.data;
         QStringList applied;
         if (const std::optional<int> kept = faults_.keptByte(applied);
-            kept && *kept >= 0 && *kept < n) {
-            stored[*kept] = state_.block(block)->at(*kept);
+            kept && *kept >= 0 && *kept < stored.size()) {
+            stored[*kept] = controller_.state.block(block)->at(*kept);
             log(QStringLiteral("FAULT ") + applied.join(QLatin1Char(' ')));
         }
-        *state_.block(block) = stored;
+        controller_.store(block, stored);
         log(QStringLiteral("STORED %1 %2").arg(BlockName(block), Hex(stored)));
-        reply.append(char(SuccessIndex(block)));
+        break;
     }
-    answer(reply, false, receivedNs, int(frame.bytes.size()));
+    }
+    answer(verdict.acknowledgement, false, receivedNs, int(frame.bytes.size()));
 }
 
 void Simulator::answer(const QByteArray &reply, bool isDataReply, qint64 receivedNs,
                        int requestSize) {
     QStringList applied;
-    const QList<TxStep> steps = faults_.shape(reply, isDataReply, pacing_, framing_, applied);
+    const QList<TxStep> steps =
+        faults_.shape(reply, isDataReply, pacing_, controller_.framing, applied);
     if (!applied.isEmpty())
         log(QStringLiteral("FAULT ") + applied.join(QLatin1Char(' ')));
     if (steps.isEmpty())

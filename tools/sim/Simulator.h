@@ -2,12 +2,10 @@
 // The simulated controller on its pseudo-terminal: it takes the tool's
 // requests, answers them from its state, checks and stores written blocks,
 // applies armed faults, and reports everything as lines of its log.
-#include "ControllerState.h"
 #include "Faults.h"
-#include "FieldLimits.h"
 #include "PseudoTerminal.h"
-#include "RequestParser.h"
 #include "Transmitter.h"
+#include "demo/ControllerModel.h"
 
 #include <QHash>
 #include <QObject>
@@ -31,8 +29,8 @@ public:
     // Keeps a symbolic link at path pointing to the terminal; empty: none.
     bool setLinkPath(const QString &path, QString &error);
     void setPacing(bool on) { pacing_ = on; }
-    void setFraming(Framing framing) { framing_ = framing; }
-    ControllerState &state() { return state_; }
+    void setFraming(Framing framing) { controller_.framing = framing; }
+    ControllerState &state() { return controller_.state; }
 
     // Runs one control command; the answer is the line "OK <command>" or
     // "ERR <reason>", which is also logged. quitRequested() tells whether it
@@ -52,7 +50,6 @@ private:
     void handle(const Frame &frame, qint64 receivedNs);
     void handleWrite(const Frame &frame, qint64 receivedNs);
     void answer(const QByteArray &reply, bool dataReply, qint64 receivedNs, int requestSize);
-    QByteArray dataReply(std::uint8_t block) const;
     void hangUp();
     // Hangs up once the tool has read what was sent (a hang-up discards what
     // the terminal still holds), or after at most a moment.
@@ -74,12 +71,11 @@ private:
     std::unique_ptr<QSocketNotifier> notifier_;
     RequestParser parser_;
     QTimer silence_;
-    ControllerState state_ = ControllerState::Defaults();
-    QHash<std::uint8_t, QList<FieldLimit>> limits_;
+    // What the controller holds, its limits and its framing.
+    ControllerModel controller_;
     Faults faults_;
     Transmitter transmitter_;
     bool pacing_ = true;
-    Framing framing_ = Framing::Full;
     bool quit_ = false;
     QString link_;
 };

@@ -78,7 +78,7 @@ QString Simulator::commandGet(const QStringList &args) {
     const std::uint8_t block = args.size() == 1 ? BlockByName(args.first()) : 0;
     if (block == 0)
         return Err(QStringLiteral("usage: get info|basic|pas|throttle"));
-    log(QStringLiteral("STATE %1 %2").arg(BlockName(block), Hex(*state_.block(block))));
+    log(QStringLiteral("STATE %1 %2").arg(BlockName(block), Hex(*controller_.state.block(block))));
     return {};
 }
 
@@ -92,12 +92,12 @@ QString Simulator::commandSet(const QStringList &args) {
                        .arg(BlockName(block))
                        .arg(DataLength(block))
                        .arg(bytes.size()));
-    *state_.block(block) = bytes;
+    *controller_.state.block(block) = bytes;
     return {};
 }
 
 QString Simulator::commandIdentity(const QStringList &args) {
-    QByteArray info = state_.info;
+    QByteArray info = controller_.state.info;
     for (const QString &arg : args) {
         const int eq = arg.indexOf(QLatin1Char('='));
         const QString key = arg.left(eq), value = arg.mid(eq + 1);
@@ -124,17 +124,17 @@ QString Simulator::commandIdentity(const QStringList &args) {
                                       "current=0-255)")
                            .arg(arg));
     }
-    state_.info = info;
+    controller_.state.info = info;
     return {};
 }
 
 QString Simulator::commandLimit(const QStringList &args) {
     const std::uint8_t block = args.isEmpty() ? 0 : BlockByName(args.first());
-    if (!limits_.contains(block))
+    if (!controller_.limits.contains(block))
         return Err(
             QStringLiteral("usage: limit basic|pas|throttle K MIN MAX, or limit BLOCK reset"));
     if (args.size() == 2 && args.at(1) == QLatin1String("reset")) {
-        limits_[block] = DefaultLimits(block);
+        controller_.limits[block] = DefaultLimits(block);
         return {};
     }
     bool okK = false, okMin = false, okMax = false;
@@ -143,7 +143,7 @@ QString Simulator::commandLimit(const QStringList &args) {
     const int max = args.value(3).toInt(&okMax, 0);
     if (args.size() != 4 || !okK || !okMin || !okMax)
         return Err(QStringLiteral("usage: limit basic|pas|throttle K MIN MAX"));
-    for (FieldLimit &row : limits_[block]) {
+    for (FieldLimit &row : controller_.limits[block]) {
         if (row.k == k) {
             row.check = Check::Range;
             row.min = min;
@@ -178,7 +178,7 @@ QString Simulator::commandPacing(const QStringList &args) {
 }
 
 QString Simulator::commandFraming(const QStringList &args) {
-    if (args.size() != 1 || !FramingByName(args.first(), framing_))
+    if (args.size() != 1 || !FramingByName(args.first(), controller_.framing))
         return Err(QStringLiteral("usage: framing full|data|none"));
     return {};
 }
