@@ -1,11 +1,12 @@
 #pragma once
 // The conversation with the controller from a terminal: the core's link on the
-// serial port, run in an event loop until each operation has ended. Connect,
-// Read Flash and Write Flash (with its backup and read-back) run as the
-// window's do; the exit status comes from the kind of the outcome.
+// serial port (or the demo controller), run in an event loop until each
+// operation has ended. Connect, Read Flash and Write Flash (with its backup and
+// read-back) run as the window's do; the exit status comes from the kind of the
+// outcome.
 #include "cli/ExitStatus.h"
 #include "link/ControllerLink.h"
-#include "link/SerialTransport.h"
+#include "link/PortTransport.h"
 
 #include <QEventLoop>
 #include <QObject>
@@ -62,7 +63,8 @@ private:
     Outcome told(const LinkOutcome &outcome) const;
     void end();
 
-    SerialTransport transport_;
+    // The serial port, or the demo controller for "demo".
+    PortTransport transport_;
     ControllerLink link_;
     QEventLoop loop_;
     QString backupFolder_;

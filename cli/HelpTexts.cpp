@@ -17,7 +17,9 @@ Commands:
   diff  FILE1 FILE2             the fields in which two profiles differ
 
 Options:
-  --port PORT               the serial port: /dev/ttyUSB0, COM3
+  --port PORT               the serial port: /dev/ttyUSB0, COM3; or demo, the
+                            demo controller simulated inside the program (no
+                            bike needed; every run starts from its defaults)
   --connect-timeout SECONDS give up connecting after this long (default 10)
   --json                    one JSON object on standard output instead of text
   -h, --help                this help; "quorvel COMMAND --help" for a command's

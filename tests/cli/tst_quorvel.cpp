@@ -113,6 +113,31 @@ private slots:
         QCOMPARE(lines.mid(4).join('\n'), FileContents(fresh));
     }
 
+    // --port demo: the demo controller inside the program answers read and
+    // write at line speed, with no port; each run starts from its defaults, so
+    // what one run wrote is gone in the next.
+    void demoControllerReadsAndWrites() {
+        QTemporaryDir dir;
+        const QString read = dir.filePath(QStringLiteral("demo.el"));
+        const QuorvelRun reading = RunQuorvel({"read", "--port", "demo", "-o", read});
+        QVERIFY2(reading.exitCode == 0, qPrintable(Shown(reading)));
+        QVERIFY(FileContents(read).startsWith("[Basic]\r\nLBP=41\r\nLC=18\r\n"));
+        // The identity and the three blocks, asked and answered at 1200 baud.
+        QVERIFY2(reading.elapsedMs >= (5 + 19 + 2 + 27 + 2 + 14 + 2 + 9) * 10 * 1000 / 1200,
+                 qPrintable(QString::number(reading.elapsedMs)));
+
+        const QString changed = dir.filePath(QStringLiteral("changed.el"));
+        QVERIFY(!ProfileWithChanges(read, changed, {{"Basic/LC", "20"}}).isEmpty());
+        const QuorvelRun writing = RunQuorvel({"write", "--port", "Demo controller", changed});
+        QVERIFY2(writing.exitCode == 0 &&
+                     writing.out.endsWith(QStringLiteral("Flash write successful\n")),
+                 qPrintable(Shown(writing)));
+        const QuorvelRun next = RunQuorvel({"diff", "--port", "demo", changed});
+        QVERIFY2(next.exitCode == 1 && next.out.contains(QRegularExpression(
+                                           QStringLiteral("Basic +Current Limit \\[A\\] +18 +20"))),
+                 qPrintable(Shown(next)));
+    }
+
     // A field the controller rejects ends Write Flash with its message and its
     // field, and no block after it is sent; a field the tool cannot send to
     // this controller stops the write before the first byte.
