@@ -21,7 +21,7 @@ struct Command {
 const Command Commands[] = {
     {"ports", RunPorts, false, 0, -1}, {"info", RunInfo, true, -1, 0},
     {"read", RunRead, true, -1, 0},    {"write", RunWrite, true, -1, 1},
-    {"diff", RunDiff, true, 2, 1},
+    {"diff", RunDiff, true, 2, 1},     {"history", RunHistory, false, 0, -1},
 };
 
 void put(std::FILE *stream, const QString &text) {
@@ -34,6 +34,15 @@ const Command *commandNamed(const QString &name) {
         if (name == QLatin1String(c.name))
             return &c;
     return nullptr;
+}
+
+// --since: a day ("2026-05-12", from its midnight) or a local time
+// ("2026-05-12T14:00"); invalid for anything else.
+QDateTime sinceOption(const QString &text) {
+    const QDate day = QDate::fromString(text, Qt::ISODate);
+    if (day.isValid() && text.size() == 10)
+        return day.startOfDay();
+    return QDateTime::fromString(text, Qt::ISODate);
 }
 
 QCommandLineOption option(const QStringList &names, const char *valueName = nullptr) {
@@ -83,8 +92,12 @@ int RunCommandLine(const QStringList &arguments) {
     const QCommandLineOption noBackup = option({QStringLiteral("no-backup")});
     const QCommandLineOption noVerify = option({QStringLiteral("no-verify")});
     const QCommandLineOption backupDir = option({QStringLiteral("backup-dir")}, "DIR");
-    parser.addOptions(
-        {help, jsonOption, port, timeout, output, dryRun, noBackup, noVerify, backupDir});
+    const QCommandLineOption recordDir = option({QStringLiteral("record-dir")}, "DIR");
+    const QCommandLineOption note = option({QStringLiteral("note")}, "TEXT");
+    const QCommandLineOption controller = option({QStringLiteral("controller")}, "TEXT");
+    const QCommandLineOption since = option({QStringLiteral("since")}, "DATE");
+    parser.addOptions({help, jsonOption, port, timeout, output, dryRun, noBackup, noVerify,
+                       backupDir, recordDir, note, controller, since});
     if (!parser.parse(QStringList{arguments.value(0)} + args.mid(1)))
         return usageError(name, json,
                           parser.errorText().chopped(parser.errorText().endsWith(u'.') ? 1 : 0));
@@ -96,7 +109,11 @@ int RunCommandLine(const QStringList &arguments) {
     if (command->run != RunRead)
         foreign << output;
     if (command->run != RunWrite)
-        foreign << dryRun << noBackup << noVerify << backupDir;
+        foreign << dryRun << noBackup << noVerify << backupDir << note;
+    if (command->run != RunWrite && command->run != RunHistory)
+        foreign << recordDir;
+    if (command->run != RunHistory)
+        foreign << controller << since;
     for (const QCommandLineOption &o : std::as_const(foreign))
         if (parser.isSet(o))
             return usageError(
@@ -106,7 +123,8 @@ int RunCommandLine(const QStringList &arguments) {
         return 0;
     }
     // An option given twice would leave one of its values unused.
-    for (const QCommandLineOption &o : {port, timeout, output, backupDir})
+    for (const QCommandLineOption &o :
+         {port, timeout, output, backupDir, recordDir, note, controller, since})
         if (parser.values(o).size() > 1)
             return usageError(name, json,
                               QStringLiteral("--%1 is given twice").arg(o.names().last()));
@@ -119,11 +137,24 @@ int RunCommandLine(const QStringList &arguments) {
     options.backup = !parser.isSet(noBackup);
     options.verify = !parser.isSet(noVerify);
     options.backupDir = parser.value(backupDir);
+    options.recordDir = parser.value(recordDir);
+    options.note = parser.value(note);
+    options.controller = parser.value(controller);
     if (parser.isSet(port) && options.port.isEmpty())
         return usageError(name, json, QStringLiteral("--port names no port"));
     // An empty folder would quietly mean the default one.
     if (parser.isSet(backupDir) && options.backupDir.isEmpty())
         return usageError(name, json, QStringLiteral("--backup-dir names no folder"));
+    if (parser.isSet(recordDir) && options.recordDir.isEmpty())
+        return usageError(name, json, QStringLiteral("--record-dir names no folder"));
+    if (parser.isSet(since)) {
+        options.since = sinceOption(parser.value(since));
+        if (!options.since.isValid())
+            return usageError(name, json,
+                              QStringLiteral("--since takes a day, 2026-05-12, or a time, "
+                                             "2026-05-12T14:00, not \"%1\"")
+                                  .arg(parser.value(since)));
+    }
     if (parser.isSet(timeout)) {
         bool number = false;
         const double seconds = parser.value(timeout).toDouble(&number);

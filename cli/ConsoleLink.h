@@ -45,6 +45,8 @@ public:
 
     // The switches of writing, and where a backup goes.
     void setWriting(bool backup, bool verify, const QString &backupFolder);
+    // The service record every write is told to.
+    void setWriteRecorder(WriteRecorder recorder) { link_.setWriteRecorder(std::move(recorder)); }
 
     const ControllerIdentity &identity() const { return link_.identity(); }
     const HeldValues &held() const { return link_.held(); }

@@ -15,6 +15,7 @@ Commands:
   write --port PORT FILE        a profile into the controller (Write Flash)
   diff  --port PORT FILE        the fields in which the controller differs from a profile
   diff  FILE1 FILE2             the fields in which two profiles differ
+  history                       the writes of the service record, newest first
 
 Options:
   --port PORT               the serial port: /dev/ttyUSB0, COM3; or demo, the
@@ -90,7 +91,8 @@ JSON: "port", "identity", "fields" (every field, see "quorvel --help"),
 "profile" (FILE, or null).
 )help"},
     {"write", R"help(Usage: quorvel write --port PORT FILE [--dry-run] [--no-backup] [--no-verify]
-                     [--backup-dir DIR] [--connect-timeout SECONDS] [--json]
+                     [--backup-dir DIR] [--record-dir DIR] [--note TEXT]
+                     [--connect-timeout SECONDS] [--json]
 
 Loads the profile FILE as the window's Load does (a key that is missing or no
 number takes its default, with a warning; a file in UTF-16 or UTF-32 is
@@ -107,6 +109,15 @@ was sent.
   --no-verify       no read-back of the blocks after writing
   --backup-dir DIR  where the backup goes (not empty); by default the window's
                     folder (Backups in the user's data folder of the tool)
+  --record-dir DIR  the folder of the service record (not empty); by default
+                    the window's (the user's data folder of the tool)
+  --note TEXT       the technician's note in the service record: "bike 4,
+                    customer Meyer"
+
+Every write is kept in the service record (ServiceRecord.jsonl), which the
+window shares: its start before the first block goes out, and its end with
+the outcome (see "quorvel history --help"). A record that cannot be written
+stops the write before anything is sent (status 2).
 
 The profile is read once, before connecting: what is written is what the file
 held then, whatever becomes of the file meanwhile.
@@ -124,7 +135,8 @@ its acknowledgement was lost and it could not be read), "blocks" (the same for
 each block: {"Basic", "Pedal Assist", "Throttle Handle"}), "verified" (true once all three were also read
 back and agreed), "message" (the core's last word: "Flash write successful",
 or the failure), "refused" (the field refused or read back otherwise:
-{"page", "key", "field", "message"}, or null).
+{"page", "key", "field", "message"}, or null), "record" (the write's "id" in
+the service record, or null).
 )help"},
     {"diff", R"help(Usage: quorvel diff FILE1 FILE2 [--json]
        quorvel diff --port PORT FILE [--connect-timeout SECONDS] [--json]
@@ -136,6 +148,59 @@ something does.
 
 JSON: "a" and "b" (the files, or the port and the file), "differences":
 [{"page", "key", "field", "a", "b"}] (values as the window shows them).
+)help"},
+    {"history",
+     R"help(Usage: quorvel history [--controller TEXT] [--since DATE] [--record-dir DIR] [--json]
+
+Prints the writes of the service record, newest first, as the window's
+File > History lists them: when, the controller, the port, what changed
+(each field with the controller's value before and the value written), the
+outcome, the program, the profile, the backup and the notes. Both programs
+record every write. A write that started and never ended (the program was
+killed, the power or the adapter lost) is shown as interrupted, with the
+blocks written before it stopped. A damaged line of the record is skipped
+with a warning naming it.
+
+  --controller TEXT  only the writes to controllers whose texts hold TEXT
+                     (manufacturer and model, versions, voltage, current;
+                     regardless of case)
+  --since DATE       only the writes from DATE on: a day, 2026-05-12, or a
+                     local time, 2026-05-12T14:00
+  --record-dir DIR   the folder of the record (not empty); by default the
+                     user's data folder of the tool
+
+JSON: "record" (the record file), "entries": one object per write with
+  "id"          the write's id
+  "time", "end" its start and its end (ISO 8601 with the offset; "end" null
+                while it has none)
+  "program", "version", "host", "pid"
+                the program that wrote, and where
+  "operation"   "Write Flash", or "Basic write" for one page
+  "blocks"      the blocks it writes: ["Basic", "Pedal Assist", "Throttle Handle"]
+  "port"        the serial port
+  "controller"  {"manufacturer", "model", "hardwareVersion", "firmwareVersion",
+                "nominalVoltage", "maxCurrent", "voltageClass"}
+  "profile"     the profile file the values came from, or null
+  "backup"      the backup saved before it, or null
+  "notes"       the technician's notes, the one given with the write first
+  "changes"     [{"page", "key", "field", "unit", "before", "written"}]: the
+                fields whose values change; "before" null where the
+                controller was not read (every field of such a block is listed)
+  "stored"      the blocks the controller acknowledged, in order
+  "outcome"     {"kind", "summary", "message", "blocks", "field", "fields",
+                "step"}: "kind" one of "verified" (written and read back),
+                "written" (not read back), "refused" (before sending),
+                "rejected", "readBackDiffers", "unacknowledged", "noAnswer",
+                "notSent", "lineLost", "portLost", "backupFailed",
+                "recordFailed", "cancelled", "stopped" (the port was closed),
+                "interrupted" (no end, and its program is gone) or "running";
+                "summary" a few words and "message" the whole message as the
+                program showed it; "blocks" {"Basic": true|false|null, ...}
+                (stored, not stored, not known); "field" the field refused or
+                rejected ({"page", "key", "field"}, or null); "fields" the
+                fields read back otherwise ([{"page", "key", "field", "held",
+                "sent"}]); "step" what the controller did not answer, or where
+                the line went: "backup", "review", "write", "readBack", "check"
 )help"},
 };
 } // namespace

@@ -3,6 +3,7 @@
 // line gives them.
 #include "cli/ExitStatus.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -17,6 +18,12 @@ struct JobOptions {
     bool verify = true;
     bool dryRun = false;
     QString backupDir;
+    // The service record: its folder, the note of a write, and the entries
+    // history shows.
+    QString recordDir;
+    QString note;
+    QString controller;
+    QDateTime since; // invalid: from the first
 };
 
 ExitStatus RunPorts(const JobOptions &options, Report &report);
@@ -24,3 +31,4 @@ ExitStatus RunInfo(const JobOptions &options, Report &report);
 ExitStatus RunRead(const JobOptions &options, Report &report);
 ExitStatus RunWrite(const JobOptions &options, Report &report);
 ExitStatus RunDiff(const JobOptions &options, Report &report);
+ExitStatus RunHistory(const JobOptions &options, Report &report);

@@ -1,16 +1,19 @@
 // quorvel write: a profile loaded as the window's Load does, checked and written
 // as Write Flash does; with --dry-run, what would change instead.
+#include "backups/Backups.h"
 #include "cli/ControllerSteps.h"
 #include "cli/FieldTable.h"
 #include "cli/Jobs.h"
 #include "cli/ProfileFiles.h"
 #include "cli/Report.h"
-#include "backups/Backups.h"
-#include "system/Exceptions.h"
 #include "protocol/HeldValues.h"
 #include "protocol/ParameterBlocks.h"
+#include "record/ServiceRecorder.h"
+#include "system/Exceptions.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <algorithm>
 #include <array>
@@ -115,7 +118,8 @@ ExitStatus RunWrite(const JobOptions &options, Report &report) {
     data.insert(QStringLiteral("dryRun"), options.dryRun);
     data.insert(QStringLiteral("written"), false);
     data.insert(QStringLiteral("verified"), false);
-    for (const char *key : {"fields", "changes", "refused", "message", "backup", "blocks"})
+    for (const char *key :
+         {"fields", "changes", "refused", "message", "backup", "blocks", "record"})
         data.insert(QLatin1String(key), QJsonValue());
 
     LoadedProfile asFile;
@@ -145,7 +149,18 @@ ExitStatus RunWrite(const JobOptions &options, Report &report) {
 
     link.setWriting(options.backup, options.verify,
                     options.backupDir.isEmpty() ? DefaultBackupFolder() : options.backupDir);
+    ServiceRecorder recorder(ProgramName(), QCoreApplication::applicationVersion());
+    if (!options.recordDir.isEmpty())
+        recorder.folder = options.recordDir;
+    recorder.context.port = options.port;
+    recorder.context.profile = QFileInfo(path).absoluteFilePath();
+    recorder.context.note = options.note;
+    link.setWriteRecorder(recorder.hooks());
     const ConsoleLink::Outcome outcome = link.writeAll(values);
+    if (!recorder.lastId().isEmpty())
+        data.insert(QStringLiteral("record"), recorder.lastId());
+    if (!recorder.lastError().isEmpty())
+        report.warn(recorder.lastError());
     data.insert(QStringLiteral("message"), outcome.message);
     data.insert(QStringLiteral("blocks"), blocksJson(link));
     data.insert(QStringLiteral("written"), writtenJson(link));

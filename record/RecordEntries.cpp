@@ -5,6 +5,7 @@
 #include "protocol/ParameterBlocks.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSysInfo>
@@ -243,7 +244,8 @@ QByteArray StartLine(const QString &id, const QDateTime &when, const RecordConte
         {QStringLiteral("port"), context.port},
         {QStringLiteral("controller"), identityJson(facts.before.values().identity)},
         {QStringLiteral("profile"), orNull(context.profile)},
-        {QStringLiteral("backup"), orNull(facts.backup)},
+        {QStringLiteral("backup"),
+         orNull(facts.backup.isEmpty() ? QString() : QFileInfo(facts.backup).absoluteFilePath())},
         {QStringLiteral("note"), orNull(context.note.trimmed())},
         {QStringLiteral("changes"), changes},
     };

@@ -176,6 +176,9 @@ private slots:
         QTest::newRow("backup folder unusable")
             << none << QString() << QStringList{"--backup-dir", QStringLiteral(QUORVEL_PROGRAM)}
             << 2 << "The backup could not be saved in" << 0;
+        QTest::newRow("record folder unusable")
+            << none << QString() << QStringList{"--record-dir", QStringLiteral(QUORVEL_PROGRAM)}
+            << 2 << "The service record could not be written in" << 0;
     }
     void refusedFieldStopsTheWrite() {
         QFETCH(QStringList, simArguments);
@@ -366,6 +369,61 @@ private slots:
         QCOMPARE(diff.out.isEmpty(), exitCode != 1);
     }
 
+    // Every write is in the service record, with its note and what it changed;
+    // history lists the newest first, as filtered by controller and by day.
+    void writesAreInTheHistory() {
+        ControllerSim sim({"--no-pacing"});
+        QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+        QTemporaryDir dir;
+        const QString record = dir.filePath(QStringLiteral("record"));
+        const QString profile =
+            ChangedProfile(dir, QStringLiteral("bike.el"), {{"Basic/LC", "20"}});
+        const QuorvelRun written = RunQuorvel({"write", "--port", sim.portPath(), profile,
+                                               "--record-dir", record, "--note", "bike 4, Meyer"});
+        QVERIFY2(written.exitCode == 0, qPrintable(Shown(written)));
+        QVERIFY(sim.command("limit basic 1 1 10"));
+        const QuorvelRun rejected =
+            RunQuorvel({"write", "--port", sim.portPath(), profile, "--record-dir", record});
+        QVERIFY2(rejected.exitCode == 1, qPrintable(Shown(rejected)));
+
+        const auto entries = [&](const QStringList &filters) {
+            const QuorvelRun run =
+                RunQuorvel(QStringList{"history", "--json", "--record-dir", record} + filters);
+            return QJsonDocument::fromJson(run.out.toUtf8()).object().value("entries").toArray();
+        };
+        const QJsonArray all = entries({});
+        QCOMPARE(all.size(), 2);
+        const QJsonObject newest = all[0].toObject(), first = all[1].toObject();
+        QCOMPARE(newest["outcome"]["kind"].toString(), QStringLiteral("rejected"));
+        QCOMPARE(newest["outcome"]["field"]["key"].toString(), QStringLiteral("LC"));
+        QCOMPARE(first["outcome"]["kind"].toString(), QStringLiteral("verified"));
+        QCOMPARE(first["notes"].toArray(), QJsonArray{"bike 4, Meyer"});
+        QCOMPARE(first["port"].toString(), sim.portPath());
+        QCOMPARE(first["profile"].toString(), profile);
+        QCOMPARE(first["backup"].toString(),
+                 written.out.section(u'\n', 0, 0).section(QStringLiteral("Backup: "), 1));
+        QCOMPARE(first["controller"]["model"].toString(), QStringLiteral("QRVL"));
+        QJsonObject limit;
+        for (const QJsonValue change : first["changes"].toArray())
+            if (change["key"] == QStringLiteral("LC"))
+                limit = change.toObject();
+        QCOMPARE(limit["unit"].toString(), QStringLiteral("A"));
+        QCOMPARE(limit["written"].toString(), QStringLiteral("20"));
+        QVERIFY(limit["before"].isString() && limit["before"] != limit["written"]);
+
+        QCOMPARE(
+            entries({"--controller", "qrvl", "--since", QDate::currentDate().toString(Qt::ISODate)})
+                .size(),
+            2);
+        QCOMPARE(entries({"--controller", "M500"}).size(), 0);
+        QCOMPARE(entries({"--since", QDate::currentDate().addDays(1).toString(Qt::ISODate)}).size(),
+                 0);
+        const QuorvelRun plain = RunQuorvel({"history", "--record-dir", record});
+        QVERIFY2(plain.exitCode == 0 && plain.out.contains(QStringLiteral("note: bike 4, Meyer")) &&
+                     plain.out.contains(QStringLiteral("Current Limit [A]: ")),
+                 qPrintable(Shown(plain)));
+    }
+
     // --dry-run reads the controller, marks what would change and writes nothing.
     void dryRunWritesNothing() {
         ControllerSim sim({"--no-pacing"});
@@ -507,6 +565,13 @@ private slots:
         QTest::newRow("port twice")
             << QStringList{"info", "--port", "/dev/null", "--port", "/dev/zero"}
             << "--port is given twice";
+        QTest::newRow("empty record folder")
+            << QStringList{"history", "--record-dir", ""} << "--record-dir names no folder";
+        QTest::newRow("note to a read")
+            << QStringList{"read", "--port", "/dev/null", "--note", "bike 4"}
+            << "--note is no option of read";
+        QTest::newRow("since no day")
+            << QStringList{"history", "--since", "2026-13-01"} << "--since takes a day";
         QTest::newRow("output twice")
             << QStringList{"read", "--port", "/dev/null", "-o", "a.el", "--output", "b.el"}
             << "--output is given twice";

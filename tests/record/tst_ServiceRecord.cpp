@@ -41,7 +41,7 @@ struct Bench {
         recorder.folder = dir.path();
         recorder.context.port = QStringLiteral("/dev/ttyTEST");
         link.setBackupSaver([this](const HeldValues &) {
-            return backupError.isEmpty() ? BackupResult{QStringLiteral("backup.el"), QString()}
+            return backupError.isEmpty() ? BackupResult{dir.filePath("backup.el"), QString()}
                                          : BackupResult{QString(), backupError};
         });
         link.setWriteRecorder(recorder.hooks());
@@ -279,8 +279,8 @@ private slots:
         QCOMPARE(InterruptedText(found[0]),
                  QStringLiteral("The Write Flash of %1 to TMSL QRVL on /dev/ttyTEST did not "
                                 "finish: Basic was written, Pedal Assist and Throttle Handle were "
-                                "not. What it held before is in the backup backup.el.")
-                     .arg(when));
+                                "not. What it held before is in the backup %2.")
+                     .arg(when, QDir::toNativeSeparators(bench.dir.filePath("backup.el"))));
         QCOMPARE(EntryJson(found[0]).value("outcome").toObject().value("kind").toString(),
                  QStringLiteral("interrupted"));
 
