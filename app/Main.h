@@ -57,6 +57,10 @@ public:
     // The controller last connected; its texts are on show in Controller Info.
     ControllerIdentity Identity;
 
+    // The pages and the panel, 678 × 586: the window's central widget, or the
+    // content of a scroll area where the screen is smaller (ScreenFit).
+    QWidget *ClientArea = nullptr;
+
     // --- page control and pages ---
     QTabWidget *pctrlProfile = nullptr;
     QWidget *tabGeneral = nullptr;

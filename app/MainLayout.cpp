@@ -3,6 +3,7 @@
 #include "app/GeneralErrorBox.h"
 #include "app/Main.h"
 #include "app/PageFields.h"
+#include "app/ScreenFit.h"
 #include "app/TClickableImage.h"
 #include "app/TFieldMark.h"
 #include "app/TProgressLine.h"
@@ -17,8 +18,8 @@
 #include "link/ControllerLink.h"
 #include "link/SerialTransport.h"
 #include "protocol/ControllerInfo.h"
-#include "serial/TComm.h"
 #include "serial/SerialPortWatch.h"
+#include "serial/TComm.h"
 #include "system/ApplicationTitle.h"
 #include "system/Preferences.h"
 
@@ -112,6 +113,7 @@ TMainForm::TMainForm(QWidget *parent, Transport *line) : QMainWindow(parent) {
     client->setObjectName(QStringLiteral("ClientArea"));
     client->setFixedSize(ClientWidth, ClientHeight);
     setCentralWidget(client);
+    ClientArea = client;
 
     pctrlProfile = make<QTabWidget>(client, "pctrlProfile");
     pctrlProfile->setGeometry(0, 0, 417, ClientHeight);
@@ -140,6 +142,8 @@ TMainForm::TMainForm(QWidget *parent, Transport *line) : QMainWindow(parent) {
     MakeAccessible(*this);
 
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    // A screen smaller than the window: it fits inside, and its content scrolls.
+    new ScreenFit(*this, *client);
 }
 
 TMainForm::~TMainForm() {
@@ -299,9 +303,9 @@ void TMainForm::buildMenu() {
 
 void TMainForm::buildComponents() {
     TimerConnect = Link->connectTimer();
+    PortWatch = new SerialPortWatch(this);
     TimerProgress = new QTimer(this);
     TimerProgress->setObjectName(QStringLiteral("TimerProgress"));
-    PortWatch = new SerialPortWatch(this);
     TimerProgress->setSingleShot(true);
     // Shorter operations finish before anything shows.
     TimerProgress->setInterval(500);

@@ -189,7 +189,7 @@ void TMainForm::resizeEvent(QResizeEvent *event) {
 
 void TMainForm::FormShow() {
     TimerConnect->stop();
-    centralWidget()->setFixedSize(678, 586);
+    ClientArea->setFixedSize(678, 586);
     ActiveFile.clear();
     mnSave->setEnabled(false);
     next_op = opIdle;
