@@ -44,7 +44,7 @@ class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
     // The link talks over line when one is given (a test's), else over the
-    // serial port CommPort.
+    // serial port CommPort, or the demo controller when its entry is connected.
     explicit TMainForm(QWidget *parent = nullptr, Transport *line = nullptr);
     ~TMainForm() override;
 

@@ -16,6 +16,7 @@
 #include "desktop/FileDialogs.h"
 #include "desktop/Pictures.h"
 #include "link/ControllerLink.h"
+#include "link/PortTransport.h"
 #include "link/SerialTransport.h"
 #include "protocol/ControllerInfo.h"
 #include "serial/SerialPortWatch.h"
@@ -88,9 +89,10 @@ TMainForm::TMainForm(QWidget *parent, Transport *line) : QMainWindow(parent) {
     if (line) {
         Line = line;
     } else {
-        auto *serial = new SerialTransport(this);
-        CommPort = serial->comm();
-        Line = serial;
+        // The serial port, or the demo controller when its entry is connected.
+        auto *port = new PortTransport(this);
+        CommPort = port->serial().comm();
+        Line = port;
     }
     Link = new ControllerLink(*Line, this);
     Link->setWriteReview(
