@@ -1,7 +1,10 @@
 // make-help: turns the user's guide (resources/help/Help.html) into Help.pdf,
-// A4 pages with a running title and page numbers. Pictures the guide names as
-// .svg files are drawn from their drawings, so they stay sharp in print; other
-// pictures (the screenshots) are taken as they are.
+// A4 pages with a running title and page numbers, the program's version on the
+// title page. Pictures the guide names as .svg files are drawn from their
+// drawings, so they stay sharp in print; other pictures (the screenshots) are
+// taken as they are.
+#include "GuidePages.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +24,8 @@ constexpr qreal MmPerInch = 25.4;
 // and the page number stand.
 constexpr qreal MarginLeft = 22, MarginRight = 20, MarginTop = 24, MarginBottom = 22;
 constexpr qreal TitleLine = 15, FooterLine = 12;
+// Where the guide shows the program's version.
+const QString VersionMark = QStringLiteral("@VERSION@");
 const QColor Emerald(0x05, 0x96, 0x69);
 const QColor Slate(0x47, 0x55, 0x69);
 
@@ -90,12 +95,13 @@ void drawFrame(QPainter &painter, const QRectF &page, const QString &title, int 
 
 int main(int argc, char *argv[]) {
     QGuiApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: make-help <guide.html> <Help.pdf>\n");
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: make-help <guide.html> <version> <Help.pdf>\n");
         return 2;
     }
     const QString source = QString::fromLocal8Bit(argv[1]);
-    const QString target = QString::fromLocal8Bit(argv[2]);
+    const QString version = QString::fromLocal8Bit(argv[2]);
+    const QString target = QString::fromLocal8Bit(argv[3]);
 
     QFile html(source);
     if (!html.open(QIODevice::ReadOnly)) {
@@ -113,28 +119,35 @@ int main(int argc, char *argv[]) {
     guide.documentLayout()->setPaintDevice(&writer);
     guide.setDefaultFont(bodyFont());
     guide.setDocumentMargin(0);
-    guide.setHtml(QString::fromUtf8(html.readAll()));
+    // The title page names the version the guide goes with.
+    QString text = QString::fromUtf8(html.readAll());
+    if (!text.contains(VersionMark)) {
+        std::fprintf(stderr, "make-help: %s has no place for the version (%s)\n",
+                     qPrintable(source), qPrintable(VersionMark));
+        return 1;
+    }
+    guide.setHtml(text.replace(VersionMark, version.toHtmlEscaped()));
     const QString title = guide.metaInformation(QTextDocument::DocumentTitle);
     writer.setTitle(title);
 
     const QRectF page(QPointF(0, 0), QSizeF(writer.width(), writer.height()));
     const QSizeF body(page.width() - mm(MarginLeft) - mm(MarginRight),
                       page.height() - mm(MarginTop) - mm(MarginBottom));
-    guide.setPageSize(body);
+    const GuidePages pages(guide, body);
 
     QPainter painter;
     if (!painter.begin(&writer)) {
         std::fprintf(stderr, "make-help: cannot write %s\n", qPrintable(target));
         return 1;
     }
-    const int count = guide.pageCount();
+    const int count = pages.count();
     for (int i = 0; i < count; ++i) {
         if (i > 0)
             writer.newPage();
         drawFrame(painter, page, title, i + 1, count);
         painter.save();
-        painter.translate(mm(MarginLeft), mm(MarginTop) - i * body.height());
-        guide.drawContents(&painter, QRectF(QPointF(0, i * body.height()), body));
+        painter.translate(mm(MarginLeft), mm(MarginTop));
+        pages.draw(painter, i);
         painter.restore();
     }
     return painter.end() ? 0 : 1;
