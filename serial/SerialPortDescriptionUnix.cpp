@@ -12,18 +12,16 @@ QString DescriptionOf(const QSerialPortInfo &info) {
     return QStringLiteral("%1 (%2)").arg(product, maker);
 }
 
-// Whether the device sits on a USB bus: on Linux its place among the kernel's
-// devices says so, whatever the driver; elsewhere a USB vendor number does.
-bool IsUsb(const QSerialPortInfo &info) {
 #ifdef Q_OS_LINUX
-    const QString device =
-        QFileInfo(QStringLiteral("/sys/class/tty/%1/device").arg(info.portName()))
-            .canonicalFilePath();
-    return device.contains(QLatin1String("/usb"));
-#else
-    return info.hasVendorIdentifier();
-#endif
+// Whether the device sits on a USB bus: its place among the kernel's devices
+// says so, whatever the driver, from the moment the kernel knows it.
+bool IsUsb(const QString &device) {
+    const QString name = QFileInfo(device).fileName();
+    return QFileInfo(QStringLiteral("/sys/class/tty/%1/device").arg(name))
+        .canonicalFilePath()
+        .contains(QLatin1String("/usb"));
 }
+#endif
 } // namespace
 
 void DescribeSerialPorts(QList<SerialPortEntry> &entries) {
@@ -31,11 +29,16 @@ void DescribeSerialPorts(QList<SerialPortEntry> &entries) {
     for (SerialPortEntry &entry : entries) {
         // A link (a udev alias under /dev/serial/by-id) is known by its device.
         const QString device = QFileInfo(entry.port).canonicalFilePath();
+#ifdef Q_OS_LINUX
+        entry.usb = IsUsb(device.isEmpty() ? entry.port : device);
+#endif
         for (const QSerialPortInfo &info : known) {
             if (info.systemLocation() != entry.port && info.systemLocation() != device)
                 continue;
             entry.description = DescriptionOf(info);
-            entry.usb = IsUsb(info);
+#ifndef Q_OS_LINUX
+            entry.usb = info.hasVendorIdentifier();
+#endif
             break;
         }
     }

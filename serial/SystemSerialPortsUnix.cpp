@@ -47,11 +47,15 @@ QStringList SystemSerialPorts() {
     return ports;
 }
 
-// The kernel's terminal devices come and go with the adapters; listing them
-// opens nothing.
+// The kernel's terminal devices come and go with the adapters, and udev's
+// names of the USB adapters follow once it has read what the adapter tells of
+// itself (the adapter's name comes from there). Listing them opens nothing.
 QStringList SystemSerialPortPresence() {
-    return QDir(QStringLiteral("/sys/class/tty/"))
-        .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
+    const auto names = [](const QString &folder) {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System,
+                                      QDir::Name);
+    };
+    return names(QStringLiteral("/sys/class/tty/")) + names(QStringLiteral("/dev/serial/by-id/"));
 }
 #else
 QStringList SystemSerialPorts() {
