@@ -11,6 +11,7 @@
 #include "profiles/FileCheck.h"
 #include "desktop/FileDialogs.h"
 #include "protocol/HeldValues.h"
+#include "system/EscapedText.h"
 
 #include <QAction>
 #include <utility>
@@ -54,8 +55,11 @@ void TMainForm::showComparison() {
         for (const UnshownByte &u : UnshownBytes(Link->held()))
             controller->bytes[Index(u.field)] = ByteText(u.held);
     }
+    // The controller as it named itself, its bytes shown as text.
+    const QString controllerName =
+        EscapedText(QStringLiteral("%1 %2").arg(Identity.manufacturer, Identity.model).trimmed());
     CompareForm->showRows(CompareRows(CaptureSettings(*this), controller, compareProfile_),
-                          Link->connected(), compareProfileName_);
+                          Link->connected(), controllerName, compareProfileName_);
     if (!CompareForm->isVisible())
         CompareForm->open();
 }

@@ -2,12 +2,14 @@
 
 #include "app/GeneralErrorBox.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 template <class W> W *make(QWidget *parent, const char *name) {
@@ -31,6 +33,21 @@ QTableWidgetItem *cell(const QString &text) {
     item->setFlags(Qt::ItemIsEnabled);
     return item;
 }
+
+// The text of a value where the controller and the file differ from each other:
+// amber, dark enough to read on the shading of a value that differs from the
+// window's.
+const QColor SourcesDiffer(0xb4, 0x53, 0x09);
+
+QString compareTitle(const QString &controllerName, const QString &profileName) {
+    QStringList named;
+    if (!controllerName.isEmpty())
+        named << QStringLiteral("controller %1").arg(controllerName);
+    if (!profileName.isEmpty())
+        named << QStringLiteral("file %1").arg(profileName);
+    return named.isEmpty() ? QStringLiteral("Compare")
+                           : QStringLiteral("Compare - ") + named.join(QStringLiteral(", "));
+}
 } // namespace
 
 TCompareForm::TCompareForm(QWidget *parent) : QDialog(parent) {
@@ -43,11 +60,17 @@ TCompareForm::TCompareForm(QWidget *parent) : QDialog(parent) {
     btnCompareProfile = button(this, "btnCompareProfile", QStringLiteral("&Profile..."),
                                QStringLiteral("Choose a profile file to compare with the pages"));
     lbCompareProfile = make<QLabel>(this, "lbCompareProfile");
+    chkOnlyDifferences = make<QCheckBox>(this, "chkOnlyDifferences");
+    chkOnlyDifferences->setText(QStringLiteral("&Only differences"));
+    const QString onlyHint = QStringLiteral("Show only the fields whose values differ");
+    chkOnlyDifferences->setToolTip(onlyHint);
+    chkOnlyDifferences->setAccessibleDescription(onlyHint);
+    lbCompareSummary = make<QLabel>(this, "lbCompareSummary");
     tblCompare = make<QTableWidget>(this, "tblCompare");
     tblCompare->setColumnCount(ColumnCount);
-    tblCompare->setHorizontalHeaderLabels({QStringLiteral("Field"), QStringLiteral("Pages"),
-                                           QStringLiteral("Controller"),
-                                           QStringLiteral("Profile")});
+    tblCompare->setHorizontalHeaderLabels({QStringLiteral("Field"), QStringLiteral("In the window"),
+                                           QStringLiteral("In the controller"),
+                                           QStringLiteral("In the file")});
     tblCompare->verticalHeader()->hide();
     // Rows as tall as the pages' fields, so that a page's rows fit at once.
     tblCompare->verticalHeader()->setDefaultSectionSize(tblCompare->fontMetrics().height() + 8);
@@ -59,6 +82,10 @@ TCompareForm::TCompareForm(QWidget *parent) : QDialog(parent) {
         tblCompare->setColumnWidth(c, 140);
     tblCompare->setAccessibleName(QStringLiteral("Comparison"));
 
+    btnTickAll = button(this, "btnTickAll", QStringLiteral("Tick &All"),
+                        QStringLiteral("Tick every row shown"));
+    btnTickNone = button(this, "btnTickNone", QStringLiteral("Tick &None"),
+                         QStringLiteral("Untick every row"));
     btnTakeController =
         button(this, "btnTakeController", QStringLiteral("Take &Controller's Values"),
                QStringLiteral("Put the controller's values of the ticked rows into the pages"));
@@ -71,7 +98,12 @@ TCompareForm::TCompareForm(QWidget *parent) : QDialog(parent) {
     auto *profileRow = new QHBoxLayout;
     profileRow->addWidget(btnCompareProfile);
     profileRow->addWidget(lbCompareProfile, 1);
+    profileRow->addWidget(lbCompareSummary);
+    profileRow->addWidget(chkOnlyDifferences);
     auto *buttons = new QHBoxLayout;
+    buttons->addWidget(btnTickAll);
+    buttons->addWidget(btnTickNone);
+    buttons->addSpacing(12);
     buttons->addWidget(btnTakeController);
     buttons->addWidget(btnTakeProfile);
     buttons->addStretch(1);
@@ -102,18 +134,26 @@ TCompareForm::TCompareForm(QWidget *parent) : QDialog(parent) {
         });
     });
     connect(btnCompareClose, &QPushButton::clicked, this, &QDialog::accept);
+    // Set by the user, the filter stays as set while the dialog is open.
+    connect(chkOnlyDifferences, &QCheckBox::clicked, this, [this] { filterSetByUser_ = true; });
+    connect(chkOnlyDifferences, &QCheckBox::toggled, this,
+            [this](bool only) { showDifferingRowsOnly(only); });
+    connect(btnTickAll, &QPushButton::clicked, this, [this] { tickShownRows(true); });
+    connect(btnTickNone, &QPushButton::clicked, this, [this] { tickShownRows(false); });
     connect(tblCompare, &QTableWidget::itemChanged, this, [this] { refreshTakeButtons(); });
 }
 
 void TCompareForm::showRows(const QList<ComparisonRow> &rows, bool controllerConnected,
-                            const QString &profileName) {
+                            const QString &controllerName, const QString &profileName) {
     controllerConnected_ = controllerConnected;
     profileShown_ = !profileName.isEmpty();
+    setWindowTitle(compareTitle(controllerConnected ? controllerName : QString(), profileName));
     const QSignalBlocker quiet(tblCompare);
     tblCompare->clearSpans();
     tblCompare->setRowCount(int(rows.size()));
     tblCompare->setColumnHidden(ColProfile, !profileShown_);
     lbCompareProfile->setText(profileShown_ ? profileName : QStringLiteral("No profile chosen"));
+    differing_.fill(false, rows.size());
     QColor differs = palette().color(QPalette::Highlight);
     differs.setAlpha(56);
     QFont bold = tblCompare->font();
@@ -130,26 +170,78 @@ void TCompareForm::showRows(const QList<ComparisonRow> &rows, bool controllerCon
             tblCompare->setSpan(r, 0, 1, ColumnCount);
             continue;
         }
-        QTableWidgetItem *title = cell(row.title);
-        title->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-        title->setCheckState(Qt::Unchecked);
-        title->setData(Qt::UserRole, int(row.field));
-        tblCompare->setItem(r, ColField, title);
+        QTableWidgetItem *field = cell(row.title);
+        field->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        field->setCheckState(Qt::Unchecked);
+        field->setData(Qt::UserRole, int(row.field));
+        tblCompare->setItem(r, ColField, field);
         tblCompare->setItem(r, ColPages, cell(row.pages));
         const std::pair<int, bool> others[] = {{ColController, row.controllerDiffers},
                                                {ColProfile, row.fileDiffers}};
         for (const auto &[c, differsHere] : others) {
             QTableWidgetItem *item = cell(c == ColController ? row.controller : row.file);
+            QStringList hint;
             if (differsHere) {
                 item->setBackground(differs);
                 item->setFont(bold);
+                hint << QStringLiteral("Differs from the window (%1).").arg(row.pages);
             }
+            if (row.fileDiffersFromController) {
+                item->setForeground(SourcesDiffer);
+                item->setFont(bold);
+                hint << (c == ColController
+                             ? QStringLiteral("Differs from the file (%1).").arg(row.file)
+                             : QStringLiteral("Differs from the controller (%1).")
+                                   .arg(row.controller));
+            }
+            item->setToolTip(hint.join(u' '));
             tblCompare->setItem(r, c, item);
         }
         if (row.controllerDiffers || row.fileDiffers)
             tblCompare->item(r, ColPages)->setFont(bold);
+        differing_[r] = row.anyDifference();
     }
+    const qsizetype count = std::count(differing_.cbegin(), differing_.cend(), true);
+    lbCompareSummary->setText(count == 0   ? QStringLiteral("No field differs")
+                              : count == 1 ? QStringLiteral("1 field differs")
+                                           : QStringLiteral("%1 fields differ").arg(count));
+    // Opened anew, the filter is chosen afresh.
+    if (!isVisible())
+        filterSetByUser_ = false;
+    if (!filterSetByUser_) {
+        const QSignalBlocker still(chkOnlyDifferences);
+        chkOnlyDifferences->setChecked(count > 0);
+    }
+    showDifferingRowsOnly(chkOnlyDifferences->isChecked());
     refreshTakeButtons();
+}
+
+void TCompareForm::showDifferingRowsOnly(bool only) {
+    // A page's header row stays while any of its rows is shown.
+    int header = -1;
+    bool pageShown = false;
+    for (int r = 0; r < tblCompare->rowCount(); ++r) {
+        if (!(tblCompare->item(r, ColField)->flags() & Qt::ItemIsUserCheckable)) {
+            if (header >= 0)
+                tblCompare->setRowHidden(header, !pageShown);
+            header = r;
+            pageShown = false;
+            continue;
+        }
+        const bool shown = !only || differing_.value(r);
+        tblCompare->setRowHidden(r, !shown);
+        pageShown = pageShown || shown;
+    }
+    if (header >= 0)
+        tblCompare->setRowHidden(header, !pageShown);
+}
+
+void TCompareForm::tickShownRows(bool ticked) {
+    for (int r = 0; r < tblCompare->rowCount(); ++r) {
+        QTableWidgetItem *field = tblCompare->item(r, ColField);
+        if ((field->flags() & Qt::ItemIsUserCheckable) && (!ticked || !tblCompare->isRowHidden(r)))
+            field->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+    }
 }
 
 FieldSet TCompareForm::chosen() const {

@@ -27,6 +27,14 @@ std::pair<QString, bool> column(const Settings &pages, const ComparedValues &sou
         text += QStringLiteral(" (default)");
     return {text, differs(pages, source.values, field)};
 }
+
+bool sourcesDiffer(const ComparedValues &controller, const ComparedValues &file, FieldId field) {
+    if (!controller.known.test(Index(field)) || !file.known.test(Index(field)))
+        return false;
+    // A byte the field cannot show is in no profile.
+    return !controller.bytes[Index(field)].isEmpty() || !file.bytes[Index(field)].isEmpty() ||
+           differs(controller.values, file.values, field);
+}
 } // namespace
 
 QString NotReadText() {
@@ -58,6 +66,8 @@ QList<ComparisonRow> CompareRows(const Settings &pages,
                 row.controller = NotReadText();
             if (file)
                 std::tie(row.file, row.fileDiffers) = column(pages, *file, f.id);
+            row.fileDiffersFromController =
+                controller && file && sourcesDiffer(*controller, *file, f.id);
             rows.append(row);
         }
     }

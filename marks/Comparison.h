@@ -27,10 +27,17 @@ struct ComparisonRow {
     FieldId field = FieldId::BasLowBat;
     QString title; // the field's title, or the page's caption
     QString pages;
-    QString controller; // "not read" for a block the controller was not read of
-    QString file;       // empty without a file
-    bool controllerDiffers = false;
-    bool fileDiffers = false;
+    QString controller;             // "not read" for a block the controller was not read of
+    QString file;                   // empty without a file
+    bool controllerDiffers = false; // from the pages
+    bool fileDiffers = false;       // from the pages
+    // The controller and the file, both known, hold different values.
+    bool fileDiffersFromController = false;
+
+    // Whether any of the three differs from another.
+    bool anyDifference() const {
+        return controllerDiffers || fileDiffers || fileDiffersFromController;
+    }
 };
 
 // The rows of the 42 fields in page order, each page opened by its header row.

@@ -50,27 +50,30 @@ private slots:
         QTest::addColumn<bool>("controllerDiffers");
         QTest::addColumn<QString>("file");
         QTest::addColumn<bool>("fileDiffers");
+        // The controller's and the file's values differ from each other.
+        QTest::addColumn<bool>("sourcesDiffer");
         QTest::newRow("both agree") << int(F::PASKeepCurr) << "1"
-                                    << "1" << false << "1" << false;
+                                    << "1" << false << "1" << false << false;
         QTest::newRow("controller differs") << int(F::PASStartCurr) << "1"
-                                            << "12" << true << "1" << false;
+                                            << "12" << true << "1" << false << true;
         QTest::newRow("block not read") << int(F::BasCurrLim) << "1"
-                                        << "not read" << false << "40" << true;
+                                        << "not read" << false << "40" << true << false;
         QTest::newRow("list texts") << int(F::ThrMode) << "Speed"
-                                    << "Current" << true << "Speed" << false;
+                                    << "Current" << true << "Speed" << false << true;
         QTest::newRow("no choice on the pages") << int(F::PASSpdLim) << "(none)"
-                                                << "(none)" << false << "20km/h" << true;
+                                                << "(none)" << false << "20km/h" << true << true;
         QTest::newRow("low battery text") << int(F::BasLowBat) << "(none)"
-                                          << "not read" << false << "42" << true;
-        QTest::newRow("key missing from the file") << int(F::ThrStartCurr) << "1"
-                                                   << "1" << false << "10 (default)" << true;
+                                          << "not read" << false << "42" << true << false;
+        QTest::newRow("key missing from the file")
+            << int(F::ThrStartCurr) << "1"
+            << "1" << false << "10 (default)" << true << true;
         QTest::newRow("a byte the field cannot show") << int(F::PASStopDelay) << "1"
-                                                      << "byte 200" << true << "1" << false;
+                                                      << "byte 200" << true << "1" << false << true;
         // A number field's text that is no whole number, as it stands.
         QTest::newRow("a text that is no whole number") << int(F::PASCurrDecay) << "2.9"
-                                                        << "1" << true << "1" << true;
+                                                        << "1" << true << "1" << true << false;
         QTest::newRow("an emptied number field") << int(F::ThrStartVolt) << "(empty)"
-                                                 << "1" << true << "1" << true;
+                                                 << "1" << true << "1" << true << false;
     }
     void columnsSayWhatEachSourceHolds() {
         QFETCH(int, field);
@@ -79,6 +82,7 @@ private slots:
         QFETCH(bool, controllerDiffers);
         QFETCH(QString, file);
         QFETCH(bool, fileDiffers);
+        QFETCH(bool, sourcesDiffer);
         Settings onPages;
         onPages.setLowBattery(QString());
         onPages.setNonNumberText(F::PASCurrDecay, QStringLiteral("2.9"));
@@ -100,6 +104,7 @@ private slots:
         QCOMPARE(row.controllerDiffers, controllerDiffers);
         QCOMPARE(row.file, file);
         QCOMPARE(row.fileDiffers, fileDiffers);
+        QCOMPARE(row.fileDiffersFromController, sourcesDiffer);
     }
 
     // Only the rows chosen, and of them only the fields the source knows.

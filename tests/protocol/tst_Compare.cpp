@@ -1,7 +1,8 @@
 // File > Compare... through the real window: the pages against a profile file
 // without a controller, and against the controller simulator, whose blocks not
-// read yet are read for the comparison and never over the pages. Rows ticked
-// are taken into the pages.
+// read yet are read for the comparison and never over the pages. Only the rows
+// that differ are shown at first; rows ticked are taken into the pages.
+#include "support/FieldSets.h"
 #include "support/SimWindow.h"
 
 #include "app/PageFields.h"
@@ -10,7 +11,9 @@
 #include "protocol/Frames.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
@@ -44,6 +47,25 @@ QList<FieldId> highlighted(const QTableWidget &table, int column) {
         if (table.item(rowOf(table, f.id), column)->background().style() != Qt::NoBrush)
             fields << f.id;
     return fields;
+}
+
+// The fields whose values in column are amber: the controller and the file
+// differ from each other.
+QList<FieldId> amber(const QTableWidget &table, int column) {
+    QList<FieldId> fields;
+    for (const FieldInfo &f : Catalogue)
+        if (table.item(rowOf(table, f.id), column)->foreground().style() != Qt::NoBrush)
+            fields << f.id;
+    return fields;
+}
+
+// The rows shown: the fields' rows, and the header rows by their page's caption.
+QStringList shownRows(const QTableWidget &table) {
+    QStringList rows;
+    for (int r = 0; r < table.rowCount(); ++r)
+        if (!table.isRowHidden(r))
+            rows << table.item(r, TCompareForm::ColField)->text();
+    return rows;
 }
 
 void tick(QTableWidget &table, FieldId field) {
@@ -80,10 +102,36 @@ private slots:
         QCOMPARE(text(table, F::PASStartCurr, TCompareForm::ColController),
                  QStringLiteral("not read"));
         QVERIFY(table.isColumnHidden(TCompareForm::ColProfile));
+        QCOMPARE(compare->windowTitle(), QStringLiteral("Compare"));
+        // Nothing differs yet: every row is shown.
+        QVERIFY(!compare->chkOnlyDifferences->isChecked());
+        QCOMPARE(shownRows(table).size(), int(FieldCount + PageCount));
 
         compare->btnCompareProfile->click();
         QVERIFY(!table.isColumnHidden(TCompareForm::ColProfile));
         QCOMPARE(compare->lbCompareProfile->text(), QStringLiteral("other.el"));
+        QCOMPARE(compare->windowTitle(), QStringLiteral("Compare - file other.el"));
+        QStringList columns;
+        for (int c = 0; c < table.columnCount(); ++c)
+            columns << table.horizontalHeaderItem(c)->text();
+        QCOMPARE(columns,
+                 (QStringList{"Field", "In the window", "In the controller", "In the file"}));
+        // Now three rows differ: only they are shown, under their pages.
+        QVERIFY(compare->chkOnlyDifferences->isChecked());
+        const QStringList differing{"Basic",           FieldTitle(F::BasCurrLim),
+                                    "Pedal Assist",    FieldTitle(F::PASStartCurr),
+                                    "Throttle Handle", FieldTitle(F::ThrMode)};
+        QCOMPARE(shownRows(table), differing);
+        compare->chkOnlyDifferences->click();
+        QCOMPARE(shownRows(table).size(), int(FieldCount + PageCount));
+        compare->chkOnlyDifferences->click();
+        QCOMPARE(shownRows(table), differing);
+        // Tick all ticks the rows shown; tick none unticks every row.
+        compare->btnTickAll->click();
+        QCOMPARE(compare->chosen(), fields({F::BasCurrLim, F::PASStartCurr, F::ThrMode}));
+        QVERIFY(compare->btnTakeProfile->isEnabled());
+        compare->btnTickNone->click();
+        QVERIFY(compare->chosen().none());
         QCOMPARE(highlighted(table, TCompareForm::ColProfile),
                  (QList<FieldId>{F::BasCurrLim, F::PASStartCurr, F::ThrMode}));
         QCOMPARE(highlighted(table, TCompareForm::ColController), QList<FieldId>());
@@ -103,6 +151,7 @@ private slots:
         QCOMPARE(form.speBasCurrLim->value(), currentLimit);
         QCOMPARE(highlighted(table, TCompareForm::ColProfile), QList<FieldId>{F::BasCurrLim});
         QVERIFY(compare->chosen().none());
+        QCOMPARE(shownRows(table), (QStringList{"Basic", FieldTitle(F::BasCurrLim)}));
         QVERIFY(w.messages.isEmpty());
         compare->btnCompareClose->click();
         QVERIFY(!compare->isVisible());
@@ -140,6 +189,31 @@ private slots:
         QCOMPARE(text(table, F::ThrMode, TCompareForm::ColController), QStringLiteral("Current"));
         QVERIFY(highlighted(table, TCompareForm::ColController).contains(F::PASStartCurr));
         QVERIFY(highlighted(table, TCompareForm::ColController).contains(F::ThrMode));
+
+        const QString controller =
+            QStringLiteral("controller %1 %2").arg(form.Identity.manufacturer, form.Identity.model);
+        QCOMPARE(compare.windowTitle(), QStringLiteral("Compare - ") + controller);
+        QVERIFY(compare.chkOnlyDifferences->isChecked());
+
+        // A file that holds the controller's start current and the window's
+        // throttle mode: both start currents differ from the window's, yet
+        // agree; the throttle modes of the controller and the file differ.
+        QTemporaryDir dir;
+        Settings file = CaptureSettings(form);
+        file.setRaw(F::PASStartCurr, 12);
+        const QString path = dir.filePath("shop.el");
+        SaveSettings(path, file);
+        link.w->hooks.answerDialog = [&](const TFileDialog &) { return path; };
+        compare.btnCompareProfile->click();
+        QCOMPARE(compare.windowTitle(),
+                 QStringLiteral("Compare - %1, file shop.el").arg(controller));
+        QVERIFY(highlighted(table, TCompareForm::ColProfile).contains(F::PASStartCurr));
+        QVERIFY(!highlighted(table, TCompareForm::ColProfile).contains(F::ThrMode));
+        const QList<FieldId> sourcesDiffer = amber(table, TCompareForm::ColProfile);
+        QVERIFY(sourcesDiffer.contains(F::ThrMode));
+        QVERIFY(!sourcesDiffer.contains(F::PASStartCurr));
+        QCOMPARE(amber(table, TCompareForm::ColController), sourcesDiffer);
+        QVERIFY(shownRows(table).contains(FieldTitle(F::ThrMode)));
 
         tick(table, F::PASStartCurr);
         compare.btnTakeController->click();
