@@ -18,6 +18,8 @@
 #include <vector>
 
 class HeldValues;
+class ServiceRecorder;
+class THistoryForm;
 class QAction;
 class QGroupBox;
 class QLabel;
@@ -53,6 +55,8 @@ public:
     int next_op = opIdle;
     // The folder the backups go to.
     QString backupFolder;
+    // The folder of the service record.
+    QString recordFolder;
     QString ActiveFile;
     // The controller last connected; its texts are on show in Controller Info.
     ControllerIdentity Identity;
@@ -128,6 +132,7 @@ public:
     QAction *mnSave = nullptr, *mnSaveAs = nullptr, *mnLoad = nullptr, *mnExit = nullptr;
     QAction *mnRestoreBackup = nullptr;
     QAction *mnCompare = nullptr;
+    QAction *mnHistory = nullptr;
     // Checkable, remembered between runs; they set the link's switches.
     QAction *mnBackupBeforeWriting = nullptr, *mnReadBackAfterWriting = nullptr;
     // Checkable, remembered: a write to a controller whose blocks were not read
@@ -164,6 +169,9 @@ public:
     std::array<TFieldMark *, FieldCount> FieldMarkWidgets{};
     // The Compare dialog while it is open.
     TCompareForm *CompareForm = nullptr;
+    // Writes every write into the service record; the History dialog once opened.
+    std::unique_ptr<ServiceRecorder> Recorder;
+    THistoryForm *HistoryForm = nullptr;
 
     // The number fields of the assist levels, by level 0 to 9.
     TNumberField *assistCurrLim(int level) const;
@@ -245,6 +253,15 @@ public:
     void CompareTakeProfileClick();
     void CompareFileDialogCanClose(TFileDialog &Sender, bool &CanClose);
 
+    // --- event handlers: service record ---
+    void mnHistoryClick();
+    // Tells each write of the record that did not finish and was not told yet
+    // (of the controller identity only, when one is given), offering Compare
+    // against its backup.
+    void tellInterruptedWrites(const std::optional<ControllerIdentity> &identity = std::nullopt);
+    // Compare, with the profile at path beside the pages.
+    void compareWithProfile(const QString &path);
+
     // --- event handlers: profiles ---
     void mnSaveClick();
     void mnSaveAsClick();
@@ -280,6 +297,13 @@ private:
     void connectProfileHandlers();
     void connectMarkHandlers();
     void connectCompareHandlers();
+    void connectHistoryHandlers();
+    // Gives the link the service record's hooks.
+    void recordWrites();
+    // A line of the last write the record could not take, told once.
+    void tellRecordError();
+    // Takes the profile at path as the one Compare sets beside the pages.
+    void takeCompareProfile(const QString &path);
     void buildMarks();
     void buildProgress();
     // Every field's mark as the pages, the controller and the last load give it.
@@ -309,6 +333,11 @@ private:
     std::array<bool, 3> readOntoPages_{};
     // The blocks of the write whose changes are shown.
     std::vector<std::uint8_t> reviewed_;
+    // The profile file the pages came from (loaded or saved), for the record;
+    // the note typed for the next write, and what the record could not take.
+    QString pagesProfile_;
+    QString writeNote_;
+    QString recordError_;
     // The fields the last profile load gave their defaults.
     ProfileDefaults profileDefaults_;
     // The pages as last loaded, saved or started with; they count as edited

@@ -6,10 +6,10 @@
 #include "app/PageFields.h"
 #include "app/ProfilePaths.h"
 #include "app/TCompareForm.h"
-#include "profiles/Profiles.h"
+#include "desktop/FileDialogs.h"
 #include "link/ControllerLink.h"
 #include "profiles/FileCheck.h"
-#include "desktop/FileDialogs.h"
+#include "profiles/Profiles.h"
 #include "protocol/HeldValues.h"
 #include "system/EscapedText.h"
 
@@ -77,13 +77,35 @@ void TMainForm::CompareFileDialogCanClose(TFileDialog &Sender, bool &) {
         ShowFileNotFound(name);
         return;
     }
+    takeCompareProfile(name);
+    showComparison();
+}
+
+void TMainForm::takeCompareProfile(const QString &path) {
     ComparedValues profile;
     // Bounded as the pages are, for the controller connected.
     profile.values.identity = Identity;
-    profile.defaulted = LoadSettings(name, profile.values);
+    profile.defaulted = LoadSettings(path, profile.values);
     profile.known.set();
     compareProfile_ = profile;
-    compareProfileName_ = FileNamePart(name);
+    compareProfileName_ = FileNamePart(path);
+}
+
+void TMainForm::compareWithProfile(const QString &path) {
+    if (!mnCompare->isEnabled())
+        return;
+    if (!ProfileFileExists(path)) {
+        ShowFileNotFound(path);
+        return;
+    }
+    takeCompareProfile(path);
+    compareAfterFetch_ = false;
+    // As Compare does: the blocks not read yet in this connection first.
+    if (Link->connected() && !Link->held().knowsAll()) {
+        compareAfterFetch_ = true;
+        Link->fetch();
+        return;
+    }
     showComparison();
 }
 

@@ -19,6 +19,7 @@
 #include "link/PortTransport.h"
 #include "link/SerialTransport.h"
 #include "protocol/ControllerInfo.h"
+#include "record/ServiceRecorder.h"
 #include "serial/SerialPortWatch.h"
 #include "serial/TComm.h"
 #include "system/ApplicationTitle.h"
@@ -86,6 +87,7 @@ QPushButton *button(QWidget *parent, const char *name, const QString &caption, i
 TMainForm::TMainForm(QWidget *parent, Transport *line) : QMainWindow(parent) {
     setObjectName(QStringLiteral("MainForm"));
     backupFolder = DefaultBackupFolder();
+    recordFolder = DefaultRecordFolder();
     if (line) {
         Line = line;
     } else {
@@ -101,6 +103,7 @@ TMainForm::TMainForm(QWidget *parent, Transport *line) : QMainWindow(parent) {
     Link->setBackupSaver([this](const HeldValues &held) {
         return SaveBackup(backupFolder, held, QDateTime::currentDateTime());
     });
+    recordWrites();
     // "[*]" stands for the edited marker, shown only while the pages hold edits.
     setWindowTitle(ApplicationTitle() + QStringLiteral("[*]"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -276,6 +279,7 @@ void TMainForm::buildMenu() {
         item(mnFile, "mnRestoreBackup", QStringLiteral("Res&tore Backup..."), QKeySequence());
     mnFile->addSeparator();
     mnCompare = item(mnFile, "mnCompare", QStringLiteral("&Compare..."), QKeySequence());
+    mnHistory = item(mnFile, "mnHistory", QStringLiteral("H&istory..."), QKeySequence());
     mnFile->addSeparator();
     mnBackupBeforeWriting = item(mnFile, "mnBackupBeforeWriting",
                                  QStringLiteral("&Back Up Before Writing"), QKeySequence());

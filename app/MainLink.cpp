@@ -173,7 +173,7 @@ void TMainForm::refreshCommandStates() {
     for (QPushButton *b : blockButtons())
         b->setEnabled(Link->connected() && !running);
     // The switches too: a write plans its steps as it starts.
-    for (QAction *a : {mnLoad, mnRestoreBackup, mnCompare, mnBackupBeforeWriting,
+    for (QAction *a : {mnLoad, mnRestoreBackup, mnCompare, mnHistory, mnBackupBeforeWriting,
                        mnReadBackAfterWriting, mnShowChangesBeforeWriting})
         a->setEnabled(!running);
 }
@@ -267,6 +267,14 @@ void TMainForm::takeIdentity(const ControllerIdentity &identity) {
     readOntoPages_ = {};
     showConnectionState();
     showStatus();
+    // A write to this controller that did not finish, once the link is done
+    // with the identity.
+    QTimer::singleShot(0, this, [this, identity] {
+        Guarded([&] {
+            if (Link->connected() && Link->identity() == identity)
+                tellInterruptedWrites(identity);
+        });
+    });
 }
 
 void TMainForm::takeBlock(std::uint8_t block, const Settings &settings, FieldSet fields) {
@@ -308,8 +316,16 @@ bool TMainForm::confirmWrite(const HeldValues &held) {
                              "value, then the page's):\n\n%2")
                   .arg(lines.size())
                   .arg(lines.join(u'\n'));
-    return ShowMessage({this, QStringLiteral("Changes to Write"), text, MsgIcon::Question,
-                        MsgButtons::WriteCancel, MsgResult::Write}) == MsgResult::Write;
+    MessageRequest question{this,
+                            QStringLiteral("Changes to Write"),
+                            text,
+                            MsgIcon::Question,
+                            MsgButtons::WriteCancel,
+                            MsgResult::Write};
+    // The technician's note goes into the service record with the write.
+    question.input = &writeNote_;
+    question.inputCaption = QStringLiteral("&Note for the service record:");
+    return ShowMessage(question) == MsgResult::Write;
 }
 
 void TMainForm::showField(FieldId field) {
@@ -353,6 +369,7 @@ void TMainForm::showOutcome(const LinkOutcome &outcome) {
         ShowGeneralError(text);
         break;
     }
+    tellRecordError();
     if (outcome.op == opFetch && outcome.done())
         fetchDone();
 }

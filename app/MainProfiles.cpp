@@ -3,13 +3,13 @@
 #include "app/Main.h"
 #include "app/PageFields.h"
 #include "app/ProfilePaths.h"
-#include "system/ApplicationTitle.h"
-#include "system/Exceptions.h"
-#include "profiles/Profiles.h"
-#include "profiles/FileCheck.h"
-#include "profiles/IniFile.h"
 #include "desktop/FileDialogs.h"
 #include "desktop/MessageBoxes.h"
+#include "profiles/FileCheck.h"
+#include "profiles/IniFile.h"
+#include "profiles/Profiles.h"
+#include "system/ApplicationTitle.h"
+#include "system/Exceptions.h"
 
 #include <QAction>
 #include <QDir>
@@ -219,6 +219,7 @@ void TMainForm::SaveFileDialogCanClose(TFileDialog &Sender, bool &) {
         return;
     ActiveFile = target;
     SaveProfile(ActiveFile);
+    pagesProfile_ = ActiveFile;
     mnSave->setEnabled(true);
     setWindowTitle(CaptionFor(ActiveFile));
     takeSavedPages();
@@ -254,6 +255,7 @@ void TMainForm::loadProfileFile(const QString &name) {
         mnSave->setEnabled(true);
         setWindowTitle(CaptionFor(name));
     }
+    pagesProfile_ = name;
     // The fields the profile did not give are marked until they show another value.
     profileDefaults_ = {defaulted, CaptureSettings(*this)};
     takeSavedPages();

@@ -158,6 +158,7 @@ void TMainForm::connectHandlers() {
     connectProfileHandlers();
     connectMarkHandlers();
     connectCompareHandlers();
+    connectHistoryHandlers();
 }
 
 void TMainForm::connectWindowHandlers() {

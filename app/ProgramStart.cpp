@@ -1,9 +1,10 @@
 #include "app/ProgramStart.h"
 
-#include "system/ApplicationTitle.h"
+#include "app/GeneralErrorBox.h"
 #include "app/Main.h"
 #include "app/ProgramIcon.h"
 #include "app/TApplication.h"
+#include "system/ApplicationTitle.h"
 
 #include "desktop/ThemeManager.h"
 
@@ -28,4 +29,8 @@ void LoadProfileAtStart(TMainForm &form, const QString &path) {
     if (path.isEmpty())
         return;
     QTimer::singleShot(0, &form, [&form, path] { form.openProfile(path); });
+}
+
+void TellInterruptedWritesAtStart(TMainForm &form) {
+    QTimer::singleShot(0, &form, [&form] { Guarded([&] { form.tellInterruptedWrites(); }); });
 }

@@ -15,3 +15,8 @@ std::unique_ptr<TMainForm> StartProgram(TApplication &app);
 // folder set. A file that cannot be loaded is told in the window's usual
 // message, and the pages keep what they started with.
 void LoadProfileAtStart(TMainForm &form, const QString &path);
+
+// Tells the writes of the service record that did not finish and were not told
+// yet, once the event loop runs: the window is up by then, with the record's
+// folder set.
+void TellInterruptedWritesAtStart(TMainForm &form);

@@ -16,8 +16,9 @@
 namespace {
 // The command line is read before the windowing system is touched, so that
 // --help and --version also answer where there is no display.
-// The folder named by --backup-dir, if any.
+// The folders named by --backup-dir and --record-dir, if any.
 QString backupFolderOption;
+QString recordFolderOption;
 // The profile to load at start, as an absolute path; empty when none was named.
 QString profileArgument;
 
@@ -41,6 +42,12 @@ void readCommandLine(int argc, char *argv[]) {
                        "data folder."),
         QStringLiteral("DIR"));
     parser.addOption(backupDir);
+    const QCommandLineOption recordDir(
+        QStringLiteral("record-dir"),
+        QStringLiteral("Keeps the service record, every write of the tool, in DIR instead of "
+                       "the user's data folder."),
+        QStringLiteral("DIR"));
+    parser.addOption(recordDir);
     parser.addPositionalArgument(QStringLiteral("FILE.el"),
                                  QStringLiteral("Loads the profile FILE.el as File > Load does."),
                                  QStringLiteral("[FILE.el]"));
@@ -55,6 +62,7 @@ void readCommandLine(int argc, char *argv[]) {
     }
     SetCommandLinePorts(parser.values(port));
     backupFolderOption = parser.value(backupDir);
+    recordFolderOption = parser.value(recordDir);
     if (!files.isEmpty())
         profileArgument = QFileInfo(files.first()).absoluteFilePath();
 }
@@ -85,7 +93,10 @@ int main(int argc, char *argv[]) {
         const std::unique_ptr<TMainForm> MainForm = StartProgram(app);
         if (!backupFolderOption.isEmpty())
             MainForm->backupFolder = backupFolderOption;
+        if (!recordFolderOption.isEmpty())
+            MainForm->recordFolder = recordFolderOption;
         LoadProfileAtStart(*MainForm, profileArgument);
+        TellInterruptedWritesAtStart(*MainForm);
         status = app.exec();
     });
     return status;

@@ -2,8 +2,14 @@
 
 #include "desktop/Pictures.h"
 
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <algorithm>
 
 namespace {
 MessageHandler &handlerSlot() {
@@ -49,6 +55,33 @@ QMessageBox::StandardButton toStandard(MsgResult r) {
         break;
     }
     return QMessageBox::Ok;
+}
+
+// A line to type into between the text and the buttons, where the box's own
+// layout has the buttons.
+QLineEdit *addInput(QMessageBox &box, const MessageRequest &request) {
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    auto *buttons = box.findChild<QDialogButtonBox *>();
+    const int at = grid && buttons ? grid->indexOf(buttons) : -1;
+    if (at < 0)
+        return nullptr;
+    int row, column, rows, columns;
+    grid->getItemPosition(at, &row, &column, &rows, &columns);
+    auto *line = new QWidget(&box);
+    auto *caption = new QLabel(request.inputCaption, line);
+    auto *edit = new QLineEdit(*request.input, line);
+    edit->setObjectName(QStringLiteral("edMessageInput"));
+    edit->setAccessibleName(request.inputCaption);
+    caption->setBuddy(edit);
+    auto *layout = new QHBoxLayout(line);
+    layout->setContentsMargins(0, 8, 0, 0);
+    layout->addWidget(caption);
+    layout->addWidget(edit, 1);
+    grid->removeWidget(buttons);
+    // Under the text, in its column and those right of it.
+    grid->addWidget(line, row, 2, 1, std::max(1, grid->columnCount() - 2));
+    grid->addWidget(buttons, row + 1, column, rows, columns);
+    return edit;
 }
 } // namespace
 
@@ -101,7 +134,10 @@ MsgResult ShowMessage(const MessageRequest &request) {
         break;
     }
     box.setDefaultButton(toStandard(request.defaultButton));
+    QLineEdit *input = request.input ? addInput(box, request) : nullptr;
     const int chosen = box.exec();
+    if (input)
+        *request.input = input->text();
     if (openBackups && box.clickedButton() == openBackups)
         return MsgResult::OpenBackups;
     switch (chosen) {

@@ -18,6 +18,11 @@ struct MessageRequest {
     MsgIcon icon = MsgIcon::None;
     MsgButtons buttons = MsgButtons::Ok;
     MsgResult defaultButton = MsgResult::Ok;
+    // A line to type into under the text, with its caption: it starts with
+    // what input holds, and input holds what was typed once the box closes.
+    // None for most boxes.
+    QString *input = nullptr;
+    QString inputCaption = {};
 };
 
 // Shows a modal box (its event loop keeps dispatching) and returns the button chosen.

@@ -18,7 +18,7 @@ QString DefaultRecordFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
-void SetDefaultRecordFolder(const QString &folder) {
+void SetRecordFolderSource(const QString &folder) {
     defaultFolderSlot() = folder;
 }
 

@@ -13,7 +13,7 @@
 QString DefaultRecordFolder();
 // Keeps the record of every program in folder unless another is given, for
 // tests; an empty folder restores the user's data folder.
-void SetDefaultRecordFolder(const QString &folder);
+void SetRecordFolderSource(const QString &folder);
 
 // "The service record could not be written in <folder>: <why>."
 QString RecordFailedText(const QString &folder, const QString &why);

@@ -4,6 +4,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -61,6 +63,36 @@ private slots:
         QCOMPARE(chosen, result);
         QCOMPARE(buttons.size(), 2);
         QVERIFY(buttons.contains(QStringLiteral("Open &Backups Folder")));
+    }
+
+    // A box with a line to type into: it stands between the text and the
+    // buttons, starts with what was given, and gives back what was typed.
+    void inputLineGivesWhatWasTyped() {
+        bool above = false;
+        whenOpen([&](QMessageBox *box) {
+            auto *edit = box->findChild<QLineEdit *>(QStringLiteral("edMessageInput"));
+            const auto *buttons = box->findChild<QDialogButtonBox *>();
+            if (!edit || !buttons) {
+                box->reject();
+                return;
+            }
+            above = edit->mapTo(box, QPoint()).y() < buttons->mapTo(box, QPoint()).y();
+            edit->selectAll();
+            QTest::keyClicks(edit, QStringLiteral("bike 4"));
+            buttonTitled(box, QStringLiteral("&Write"))->click();
+        });
+        QString note = QStringLiteral("old");
+        MessageRequest request{nullptr,
+                               QStringLiteral("Changes to Write"),
+                               QStringLiteral("The write changes 1 field."),
+                               MsgIcon::Question,
+                               MsgButtons::WriteCancel,
+                               MsgResult::Write};
+        request.input = &note;
+        request.inputCaption = QStringLiteral("&Note:");
+        QCOMPARE(ShowMessage(request), MsgResult::Write);
+        QCOMPARE(note, QStringLiteral("bike 4"));
+        QVERIFY(above);
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "app/ProfilePaths.h"
 #include "desktop/Shell.h"
+#include "record/ServiceRecorder.h"
 #include "serial/CommonFunctions.h"
 #include "serial/SystemSerialPorts.h"
 #include "system/Preferences.h"
@@ -66,6 +67,8 @@ std::span<const TestHooks::Hook> TestHooks::hooks() {
              SetPreferencesSource(h.preferences_.filePath(QStringLiteral("preferences.ini")));
          },
          [] { SetPreferencesSource({}); }},
+        {[](TestHooks &h) { SetRecordFolderSource(h.record_.path()); },
+         [] { SetRecordFolderSource({}); }},
     };
     return table;
 }
@@ -74,7 +77,9 @@ TestHooks::TestHooks() {
     if (live)
         qFatal("TestHooks: another one is still installed");
     live = this;
-    // Backups and settings go to a test folder, never the user's.
+    // Backups, settings and the service record go to a test folder, never the
+    // user's; the record to one of the fixture's own, so that no write of
+    // another fixture counts as interrupted here.
     QStandardPaths::setTestModeEnabled(true);
     for (const Hook &hook : hooks())
         hook.install(*this);

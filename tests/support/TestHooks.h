@@ -59,6 +59,8 @@ public:
     std::function<bool(const QString &)> folderWritable;
     // The user's documents folder: an empty one of the fixture's own.
     QString documentsFolder() const { return documents_.path(); }
+    // The folder of the service record: an empty one of the fixture's own.
+    QString recordFolder() const { return record_.path(); }
 
     // The ports given with --port: none until set.
     void setCommandLinePorts(const QStringList &ports);
@@ -85,4 +87,5 @@ private:
     std::function<QList<SerialPortEntry>()> systemPortSource_;
     QTemporaryDir preferences_;
     QTemporaryDir documents_;
+    QTemporaryDir record_;
 };
