@@ -63,8 +63,10 @@ void TMainForm::fillPortList(const QList<SerialPortEntry> &entries, const QStrin
     shownPorts_ = entries;
     cbbPort->clear();
     for (const SerialPortEntry &entry : entries)
-        cbbPort->addItem(PortEntryText(entry), entry.port);
-    // Always there, and never chosen but by the user.
+        if (!IsDemoPort(entry.port)) // "--port demo" names the entry below
+            cbbPort->addItem(PortEntryText(entry), entry.port);
+    // Always there, and never chosen but by the user (or by "--port demo").
     cbbPort->addItem(DemoPortName(), DemoPortName());
-    cbbPort->setCurrentIndex(selected.isEmpty() ? -1 : cbbPort->findData(selected));
+    const QString wanted = IsDemoPort(selected) ? DemoPortName() : selected;
+    cbbPort->setCurrentIndex(wanted.isEmpty() ? -1 : cbbPort->findData(wanted));
 }

@@ -89,6 +89,17 @@ private slots:
         QCOMPARE(got, QByteArray("\x11\x52"));
     }
 
+    // "--port demo" chooses the demo entry at the end; it makes no second one.
+    void demoGivenOnTheCommandLineIsTheOneDemoEntry() {
+        hooks->setCommandLinePorts({QStringLiteral("demo")});
+        TMainForm form;
+        form.show();
+        QCOMPARE(Items(*form.cbbPort).count(QStringLiteral("Demo controller")), 1);
+        QVERIFY(!Items(*form.cbbPort).contains(QStringLiteral("demo")));
+        QCOMPARE(form.selectedPort(), QStringLiteral("Demo controller"));
+        QCOMPARE(form.cbbPort->currentIndex(), form.cbbPort->count() - 1);
+    }
+
     void orderAndOffer_data() {
         QTest::addColumn<QStringList>("given");
         QTest::addColumn<QList<SerialPortEntry>>("system");
