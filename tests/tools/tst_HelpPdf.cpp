@@ -3,9 +3,13 @@
 // once, in order, with the version on the title page; and a guide that names
 // every control the technician meets on the pages and the panel.
 #include "app/Main.h"
+#include "link/OutcomeText.h"
+#include "protocol/Frames.h"
+#include "protocol/WriteAcknowledgements.h"
 #include "support/TestHooks.h"
 
 #include <QAction>
+#include <QDirIterator>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -13,10 +17,12 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 
 namespace {
 // The text layer of Help.pdf as a reader of PDF finds it, one string per page.
@@ -70,6 +76,86 @@ QMap<QString, int> wordCounts(const QString &text, bool plainOnly = false) {
             ++counts[m.captured(1)];
     }
     return counts;
+}
+
+// An entry of the guide's index of messages: the message, "..." where it
+// fills something in, and the titles of the boxes (or quorvel) that show it.
+struct IndexEntry {
+    QString message;
+    QStringList where;
+};
+
+QString plainText(const QString &html) {
+    return QTextDocumentFragment::fromHtml(html).toPlainText().simplified();
+}
+
+QList<IndexEntry> messageIndex(const QString &guide) {
+    const qsizetype start = guide.indexOf(QStringLiteral("id=\"message-index\""));
+    const QString table =
+        guide.mid(start, guide.indexOf(QStringLiteral("</table>"), start) - start);
+    static const QRegularExpression row(
+        QStringLiteral("<tr><td class=\"msg\">(.*?)</td><td>(.*?)</td>"),
+        QRegularExpression::DotMatchesEverythingOption);
+    QList<IndexEntry> entries;
+    for (const QRegularExpressionMatch &m : row.globalMatch(table))
+        entries.append(
+            {plainText(m.captured(1)), plainText(m.captured(2)).split(QStringLiteral("; "))});
+    return entries;
+}
+
+// The message as a pattern of the texts it stands for: "..." stands for anything.
+QRegularExpression patternOf(const QString &message) {
+    QStringList pieces;
+    for (const QString &piece : message.split(QStringLiteral("...")))
+        pieces << QRegularExpression::escape(piece.trimmed());
+    return QRegularExpression(QStringLiteral("^") + pieces.join(QStringLiteral(".*")) +
+                                  QStringLiteral("$"),
+                              QRegularExpression::DotMatchesEverythingOption);
+}
+
+// The folders of the programs' own sources, whose messages the index lists.
+const QStringList SourceFolders = {"app",      "desktop", "cli",    "link",  "protocol",
+                                   "profiles", "backups", "record", "marks", "serial",
+                                   "settings", "system",  "demo"};
+
+QStringList sourceFiles() {
+    QStringList files;
+    for (const QString &folder : SourceFolders) {
+        QDirIterator it(QStringLiteral(SOURCE_DIR "/") + folder, {"*.cpp", "*.h"}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next();
+    }
+    return files;
+}
+
+QString readText(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(path));
+    return QString::fromUtf8(file.readAll());
+}
+
+// Every string literal of the sources, those written one after the other
+// joined, with their escapes read.
+QStringList sourceLiterals() {
+    static const QRegularExpression character(QStringLiteral("'(?:\\\\.|[^'\\\\\n])'"));
+    static const QRegularExpression run(
+        QStringLiteral("\"(?:[^\"\\\\\n]|\\\\.)*\"(?:\\s*\"(?:[^\"\\\\\n]|\\\\.)*\")*"));
+    static const QRegularExpression literal(QStringLiteral("\"((?:[^\"\\\\\n]|\\\\.)*)\""));
+    static const QRegularExpression escape(QStringLiteral("\\\\(.)"));
+    QStringList literals;
+    for (const QString &path : sourceFiles()) {
+        const QString code = readText(path).replace(character, QStringLiteral("' '"));
+        for (const QRegularExpressionMatch &r : run.globalMatch(code)) {
+            QString joined;
+            for (const QRegularExpressionMatch &l : literal.globalMatch(r.captured()))
+                joined += l.captured(1);
+            joined.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+            literals << joined.replace(escape, QStringLiteral("\\1"));
+        }
+    }
+    return literals;
 }
 
 QString guideHtml() {
@@ -143,6 +229,129 @@ private slots:
         const QStringList pages = pdfPages(
             {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1")});
         QVERIFY(pages.first().simplified().contains(QStringLiteral("Version " QUORVEL_VERSION)));
+    }
+
+    // Each message of the index is worded as the sources word it: every part
+    // between the "..." and between its sentences is in a string of the
+    // sources (the general error box adds a full stop).
+    void messageIndexQuotesTheSources() {
+        const QList<IndexEntry> entries = messageIndex(guideHtml());
+        QVERIFY(entries.size() > 60);
+        const QStringList literals = sourceLiterals();
+        static const QRegularExpression sentences(QStringLiteral("\\.\\s+|\\n"));
+        for (const IndexEntry &entry : entries)
+            for (const QString &gap : entry.message.split(QStringLiteral("...")))
+                for (QString part : gap.split(sentences)) {
+                    // Quotes around what is filled in belong to the text around it.
+                    part = part.trimmed();
+                    while (!part.isEmpty() && (part.front() == u'"' || part.front() == u'\''))
+                        part.remove(0, 1);
+                    while (!part.isEmpty() &&
+                           (part.back() == u'"' || part.back() == u'\'' || part.back() == u'.'))
+                        part.chop(1);
+                    if (part.size() < 4)
+                        continue;
+                    const bool found =
+                        std::any_of(literals.cbegin(), literals.cend(),
+                                    [&](const QString &l) { return l.contains(part); });
+                    QVERIFY2(found, qPrintable(QStringLiteral("\"%1\" of the index entry \"%2\" is "
+                                                              "in no string of the sources")
+                                                   .arg(part, entry.message)));
+                }
+    }
+
+    // Every text an operation can end with, and every rejection of the
+    // controller, has its entry in the index.
+    void messageIndexHoldsEveryOutcome() {
+        QList<QRegularExpression> patterns;
+        for (const IndexEntry &entry : messageIndex(guideHtml()))
+            patterns << patternOf(entry.message);
+        auto listed = [&](const QString &text) {
+            return std::any_of(
+                patterns.cbegin(), patterns.cend(),
+                [&](const QRegularExpression &p) { return p.match(text).hasMatch(); });
+        };
+        using Kind = LinkOutcome::Kind;
+        const Kind kinds[] = {Kind::Done,     Kind::ReadBackDiffers, Kind::Unacknowledged,
+                              Kind::NoAnswer, Kind::NotSent,         Kind::LineLost,
+                              Kind::PortLost, Kind::BackupFailed,    Kind::RecordFailed};
+        const int ops[] = {opReadPage, opWritePage, opReadAll, opWriteAll, opConnect, opFetch};
+        const LinkStep steps[] = {LinkStep::Request,  LinkStep::Backup, LinkStep::Review,
+                                  LinkStep::ReadBack, LinkStep::Fetch,  LinkStep::Confirm};
+        using B = BlockWrite;
+        const std::array<B, 3> writes[] = {{B::Stored, B::Stored, B::Stored},
+                                           {B::Stored, B::Unknown, B::NotSent},
+                                           {B::NotStored, B::NotSent, B::NotSent}};
+        QSet<QString> texts;
+        for (const Kind kind : kinds)
+            for (const int op : ops)
+                for (const LinkStep step : steps)
+                    for (const std::uint8_t block : {blkBasic, blkPAS, blkThrottle})
+                        // The backup and the review come before the first write.
+                        for (int done = 0;
+                             done <= (step == LinkStep::Backup || step == LinkStep::Review ? 0 : 3);
+                             ++done)
+                            for (const auto &w : writes)
+                                for (int variant = 0; variant < 12; ++variant) {
+                                    LinkOutcome o;
+                                    o.kind = kind;
+                                    o.op = op;
+                                    o.step = step;
+                                    o.block = block;
+                                    o.blocksDone = done;
+                                    o.writes = w;
+                                    o.mismatches = {{FieldId::PASStartCurr, "12", "15"}};
+                                    o.unacknowledged = variant % 2
+                                                           ? LinkOutcome::Unacknowledged::Garbled
+                                                           : LinkOutcome::Unacknowledged::Silent;
+                                    o.stored = variant / 2 % 3 == 0
+                                                   ? std::nullopt
+                                                   : std::optional<bool>(variant / 2 % 3 == 1);
+                                    o.checkFailed = variant >= 6;
+                                    o.index = 0x33;
+                                    if (kind == Kind::BackupFailed)
+                                        o.reason = "The backup could not be saved in /b: the "
+                                                   "folder cannot be made.";
+                                    if (kind == Kind::RecordFailed)
+                                        o.reason = "The service record could not be written in "
+                                                   "/r: error 28.";
+                                    if (kind == Kind::PortLost && variant % 2)
+                                        o.reason = "Permission denied";
+                                    if (BoxOf(o) != OutcomeBox::None &&
+                                        !OutcomeMessage(o).isEmpty())
+                                        texts.insert(OutcomeMessage(o));
+                                }
+        for (const std::uint8_t block : {blkBasic, blkPAS, blkThrottle})
+            for (const Rejection &r : RejectionsOf(block))
+                texts.insert(QString::fromLatin1(r.message));
+        QVERIFY(texts.size() > 100);
+        for (const QString &text : std::as_const(texts))
+            QVERIFY2(listed(text), qPrintable(QStringLiteral("no entry of the index of messages "
+                                                             "holds: ") +
+                                              text));
+    }
+
+    // Every title of a message box in the sources is named in the index.
+    void messageIndexNamesEveryBoxTitle() {
+        QSet<QString> named;
+        for (const IndexEntry &entry : messageIndex(guideHtml()))
+            for (const QString &where : entry.where)
+                named.insert(where);
+        static const QRegularExpression title(
+            QStringLiteral("(?:ShowMessage\\(\\s*\\{|MessageRequest\\s+\\w+\\s*\\{)[^,;]*,\\s*"
+                           "QStringLiteral\\(\"([^\"]+)\"\\)|\\.caption\\s*=\\s*QStringLiteral\\("
+                           "\"([^\"]+)\"\\)"));
+        int titles = 0;
+        for (const QString &path : sourceFiles())
+            for (const QRegularExpressionMatch &m : title.globalMatch(readText(path))) {
+                const QString caption = m.captured(1) + m.captured(2);
+                ++titles;
+                QVERIFY2(named.contains(caption),
+                         qPrintable(QStringLiteral("the message box \"%1\" of %2 is named in no "
+                                                   "entry of the index of messages")
+                                        .arg(caption, path)));
+            }
+        QVERIFY(titles >= 10);
     }
 
     void guideNamesEveryControl() {
