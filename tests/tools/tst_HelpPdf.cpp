@@ -209,9 +209,11 @@ private slots:
     // Plain words are counted; a path or a name with a hyphen may be broken
     // at the end of a line.
     void textLayerHoldsEveryWord() {
+        // The places make-help fills in (the version, the tables of the
+        // fields) are left out; what it puts there is more than they say.
+        static const QRegularExpression place(QStringLiteral("@[^@\\s][^@\\n]*@"));
         QTextDocument guide;
-        guide.setHtml(
-            guideHtml().replace(QStringLiteral("@VERSION@"), QStringLiteral(QUORVEL_VERSION)));
+        guide.setHtml(guideHtml().remove(place));
         const QMap<QString, int> printed = wordCounts(pdfPages({}).join(QLatin1Char('\n')));
         const QMap<QString, int> words = wordCounts(guide.toPlainText(), true);
         QVERIFY(words.size() > 500);
