@@ -4,7 +4,7 @@
 #include "app/TClickableImage.h"
 #include "app/fields/TDisplayField.h"
 #include "app/fields/TFixedList.h"
-#include "settings/FieldCatalogue.h"
+#include "settings/FieldExplanations.h"
 
 #include <QAccessibleWidget>
 #include <QLabel>
@@ -99,7 +99,9 @@ void MakeAccessible(TMainForm &form) {
                              : label    ? NameFromLabel(label->text())
                                         : QString();
         field->setAccessibleName(name);
-        if (!field->toolTip().isEmpty())
+        if (const std::optional<FieldId> id = FieldNamed(field->objectName()))
+            DescribeField(field, *id, QString());
+        else if (!field->toolTip().isEmpty())
             field->setAccessibleDescription(field->toolTip());
     }
     for (QPushButton *button : form.findChildren<QPushButton *>())
@@ -119,10 +121,15 @@ void MakeAccessible(TMainForm &form) {
     QWidget::setTabOrder(form.btnWriteFlash, form.imgTamsel);
 }
 
-void DescribeMark(QWidget *field, const QString &hint) {
-    // Fields carry no hint of their own: the mark's is all they describe.
-    if (field->accessibleDescription() != hint)
-        field->setAccessibleDescription(hint);
-    if (field->toolTip() != hint)
-        field->setToolTip(hint);
+QString FieldDescription(FieldId id, const QString &markHint) {
+    const QString explanation = Explanation(id);
+    return markHint.isEmpty() ? explanation : explanation + QStringLiteral("\n\n") + markHint;
+}
+
+void DescribeField(QWidget *field, FieldId id, const QString &markHint) {
+    const QString text = FieldDescription(id, markHint);
+    if (field->accessibleDescription() != text)
+        field->setAccessibleDescription(text);
+    if (field->toolTip() != text)
+        field->setToolTip(text);
 }

@@ -58,6 +58,6 @@ void TMainForm::refreshMarks() {
     for (const FieldInfo &f : Catalogue) {
         const FieldMark &mark = marks[Index(f.id)];
         FieldMarkWidgets[Index(f.id)]->setMark(mark);
-        DescribeMark(FieldWidget(*this, f.id), mark.hint);
+        DescribeField(FieldWidget(*this, f.id), f.id, mark.hint);
     }
 }

@@ -1,6 +1,7 @@
 #include "app/TCompareForm.h"
 
 #include "app/GeneralErrorBox.h"
+#include "settings/FieldExplanations.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -171,28 +172,38 @@ void TCompareForm::showRows(const QList<ComparisonRow> &rows, bool controllerCon
             continue;
         }
         QTableWidgetItem *field = cell(row.title);
+        field->setToolTip(Explanation(row.field));
         field->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         field->setCheckState(Qt::Unchecked);
         field->setData(Qt::UserRole, int(row.field));
         tblCompare->setItem(r, ColField, field);
-        tblCompare->setItem(r, ColPages, cell(row.pages));
+        // A value's hint says it in its unit, "25 (250 ms).", where it has one.
+        auto unitHint = [&row](const QString &value) {
+            const QString said = WithUnit(row.field, value);
+            return said == value ? QStringList() : QStringList{said + u'.'};
+        };
+        QTableWidgetItem *pages = cell(row.pages);
+        pages->setToolTip(unitHint(row.pages).join(u' '));
+        tblCompare->setItem(r, ColPages, pages);
         const std::pair<int, bool> others[] = {{ColController, row.controllerDiffers},
                                                {ColProfile, row.fileDiffers}};
         for (const auto &[c, differsHere] : others) {
-            QTableWidgetItem *item = cell(c == ColController ? row.controller : row.file);
-            QStringList hint;
+            const QString value = c == ColController ? row.controller : row.file;
+            QTableWidgetItem *item = cell(value);
+            QStringList hint = unitHint(value);
             if (differsHere) {
                 item->setBackground(differs);
                 item->setFont(bold);
-                hint << QStringLiteral("Differs from the window (%1).").arg(row.pages);
+                hint << QStringLiteral("Differs from the window: %1.")
+                            .arg(WithUnit(row.field, row.pages));
             }
             if (row.fileDiffersFromController) {
                 item->setForeground(SourcesDiffer);
                 item->setFont(bold);
-                hint << (c == ColController
-                             ? QStringLiteral("Differs from the file (%1).").arg(row.file)
-                             : QStringLiteral("Differs from the controller (%1).")
-                                   .arg(row.controller));
+                hint << (c == ColController ? QStringLiteral("Differs from the file: %1.")
+                                                  .arg(WithUnit(row.field, row.file))
+                                            : QStringLiteral("Differs from the controller: %1.")
+                                                  .arg(WithUnit(row.field, row.controller)));
             }
             item->setToolTip(hint.join(u' '));
             tblCompare->setItem(r, c, item);

@@ -1,8 +1,11 @@
 #include "marks/FieldMarks.h"
 
-QString ChangedHint(const QString &held) {
+#include "settings/FieldExplanations.h"
+
+QString ChangedHint(FieldId field, const QString &held) {
     return QStringLiteral("The controller holds %1.")
-        .arg(held.isEmpty() ? QStringLiteral("a value this list does not offer") : held);
+        .arg(held.isEmpty() ? QStringLiteral("a value this list does not offer")
+                            : WithUnit(field, held));
 }
 
 QString UnshownHint(std::uint8_t held) {
@@ -46,7 +49,7 @@ FieldMarks MarkFields(const Settings &pages, const Settings &held, FieldSet know
     }
     for (const FieldDifference &d : Differences(pages, held, known))
         if (!unshownFields.test(Index(d.field)))
-            markChanged(d.field, ChangedHint(d.after));
+            markChanged(d.field, ChangedHint(d.field, d.after));
     // What a write or Save would refuse goes before what the controller holds.
     FieldSet nonNumbers = pages.nonNumberFields();
     if (typing)

@@ -18,7 +18,7 @@ enum class MarkKind {
 
 struct FieldMark {
     MarkKind kind = MarkKind::None;
-    // "The controller holds 20." and the like, one sentence per line.
+    // "The controller holds 20 %." and the like, one sentence per line.
     QString hint;
 };
 
@@ -43,8 +43,9 @@ FieldMarks MarkFields(const Settings &pages, const Settings &held, FieldSet know
                       const ProfileDefaults &defaults, const QList<UnshownByte> &unshown = {},
                       std::optional<FieldId> typing = std::nullopt);
 
-// "The controller holds 20."
-QString ChangedHint(const QString &held);
+// "The controller holds 18 A.", "The controller holds 11 (1.1 V).": the value
+// held as the field shows it, with the field's unit.
+QString ChangedHint(FieldId field, const QString &held);
 // "The controller holds byte 57 here, which this field cannot show; a write
 // sends what the field shows."
 QString UnshownHint(std::uint8_t held);

@@ -41,7 +41,7 @@ private slots:
              pas,
              {},
              {},
-             {{F::PASStartCurr, {MarkKind::Changed, "The controller holds 12."}},
+             {{F::PASStartCurr, {MarkKind::Changed, "The controller holds 12 %."}},
               {F::PASSpdLim,
                {MarkKind::Changed, "The controller holds a value this list does not offer."}}}},
             {"edited back to the controller's value",
@@ -69,7 +69,7 @@ private slots:
              fields({F::PASStartCurr}),
              [](Settings &s) { s.setRaw(F::PASSpdLim, 99); },
              {{F::PASStartCurr,
-               {MarkKind::Changed, QStringLiteral("The controller holds 12.\n") + defaulted}}}},
+               {MarkKind::Changed, QStringLiteral("The controller holds 12 %.\n") + defaulted}}}},
             // The page shows what the byte reads as, but a write would change it.
             {"a byte its field cannot show, the page as read",
              pas,
@@ -109,7 +109,7 @@ private slots:
              {{F::PASStartCurr,
                {MarkKind::NonNumber,
                 "\"Start Current [%]\" holds \"\", which is not a whole number: a write and Save "
-                "refuse it.\nThe controller holds 12."}}}},
+                "refuse it.\nThe controller holds 12 %."}}}},
             {"a text still being typed",
              pas,
              {},
@@ -118,11 +118,11 @@ private slots:
                  s.setNonNumberText(F::PASStartCurr, "-");
                  s.setNonNumberText(F::PASKeepCurr, "-");
              },
-             {{F::PASStartCurr, {MarkKind::Changed, "The controller holds 12."}},
+             {{F::PASStartCurr, {MarkKind::Changed, "The controller holds 12 %."}},
               {F::PASKeepCurr,
                {MarkKind::NonNumber,
                 "\"Keep Current [%]\" holds \"-\", which is not a whole "
-                "number: a write and Save refuse it.\nThe controller holds 1."}}},
+                "number: a write and Save refuse it.\nThe controller holds 1 %."}}},
              {},
              F::PASStartCurr},
         };
@@ -142,6 +142,29 @@ private slots:
                                         .arg(QLatin1String(c.name), FieldTitle(f.id), got.hint)));
             }
         }
+    }
+
+    // The value held is said in the field's real unit; a list's item and a
+    // text that is no number stay as they are.
+    void changedHintSaysTheUnit() {
+        const struct {
+            FieldId field;
+            const char *held;
+            const char *hint;
+        } cases[] = {
+            {F::BasCurrLim, "18", "The controller holds 18 A."},
+            {F::BasLowBat, "36", "The controller holds 36 V."},
+            {F::ThrStartVolt, "11", "The controller holds 11 (1.1 V)."},
+            {F::PASStopDelay, "25", "The controller holds 25 (250 ms)."},
+            {F::BasAssist3SpdLim, "80", "The controller holds 80 %."},
+            {F::BasWheelDiam, "28", "The controller holds 28 inches."},
+            {F::BasWheelDiam, "700C", "The controller holds 700C."},
+            {F::PASSpdLim, "25km/h", "The controller holds 25km/h."},
+            {F::PASCurrDecay, "8", "The controller holds 8."},
+        };
+        for (const auto &c : cases)
+            QCOMPARE(ChangedHint(c.field, QString::fromLatin1(c.held)),
+                     QString::fromLatin1(c.hint));
     }
 };
 

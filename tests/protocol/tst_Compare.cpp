@@ -9,6 +9,7 @@
 #include "app/TCompareForm.h"
 #include "profiles/Profiles.h"
 #include "protocol/Frames.h"
+#include "settings/FieldExplanations.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -135,6 +136,13 @@ private slots:
         QCOMPARE(highlighted(table, TCompareForm::ColProfile),
                  (QList<FieldId>{F::BasCurrLim, F::PASStartCurr, F::ThrMode}));
         QCOMPARE(highlighted(table, TCompareForm::ColController), QList<FieldId>());
+        // A row's hints: what the field does, and the values in the field's unit.
+        const int currentRow = rowOf(table, F::BasCurrLim);
+        QCOMPARE(table.item(currentRow, TCompareForm::ColField)->toolTip(),
+                 Explanation(F::BasCurrLim));
+        QCOMPARE(table.item(currentRow, TCompareForm::ColProfile)->toolTip(),
+                 QStringLiteral("20 A. Differs from the window: %1 A.")
+                     .arg(form.speBasCurrLim->value()));
         QCOMPARE(text(table, F::ThrMode, TCompareForm::ColPages), QStringLiteral("Speed"));
         QCOMPARE(text(table, F::ThrMode, TCompareForm::ColProfile), QStringLiteral("Current"));
 

@@ -3,10 +3,12 @@
 // controller simulator), and a field a profile load gave its default.
 #include "support/SimWindow.h"
 
+#include "app/Accessibility.h"
 #include "app/PageFields.h"
 #include "app/TFieldMark.h"
 #include "profiles/Profiles.h"
 #include "profiles/WholeFile.h"
+#include "settings/FieldExplanations.h"
 
 #include <QAccessible>
 #include <QTemporaryDir>
@@ -81,8 +83,9 @@ private slots:
         type(form.spePASStartCurr, "15");
         QTRY_COMPARE(marked(form, MarkKind::Changed), QList<FieldId>{F::PASStartCurr});
         TFieldMark *mark = markOf(form, F::PASStartCurr);
-        QCOMPARE(mark->toolTip(), QStringLiteral("The controller holds 12."));
-        QCOMPARE(description(form.spePASStartCurr), QStringLiteral("The controller holds 12."));
+        const QString held = QStringLiteral("The controller holds 12 %.");
+        QCOMPARE(mark->toolTip(), held);
+        QCOMPARE(description(form.spePASStartCurr), FieldDescription(F::PASStartCurr, held));
         QVERIFY(mark->isVisible());
         QCOMPARE(mark->parentWidget(), form.tabPedalAssist);
         QVERIFY(!mark->geometry().intersects(fieldAt));
@@ -109,8 +112,9 @@ private slots:
         for (FieldId field : marked(form, MarkKind::Changed))
             QVERIFY2(Info(field).page != Page::PedalAssist, qPrintable(FieldTitle(field)));
         QVERIFY(!mark->isVisible());
-        QCOMPARE(description(form.spePASStartCurr), QString());
-        QCOMPARE(form.spePASStartCurr->toolTip(), QString());
+        // The field explains itself still.
+        QCOMPARE(description(form.spePASStartCurr), Explanation(F::PASStartCurr));
+        QCOMPARE(form.spePASStartCurr->toolTip(), Explanation(F::PASStartCurr));
     }
 
     // A byte the pages cannot show (a wheel of 28.5") is marked as soon as it is
@@ -133,7 +137,7 @@ private slots:
         const QString hint = QStringLiteral("The controller holds byte 57 here, which this field "
                                             "cannot show; a write sends what the field shows.");
         QCOMPARE(markOf(form, F::BasWheelDiam)->toolTip(), hint);
-        QCOMPARE(description(form.cbbBasWheelDiam), hint);
+        QCOMPARE(description(form.cbbBasWheelDiam), FieldDescription(F::BasWheelDiam, hint));
 
         form.btnBasWrite->click();
         QVERIFY(link->awaitMessages(2));
@@ -172,7 +176,7 @@ private slots:
         w.messages.clear();
         const QString hint = QStringLiteral("Not in the profile: the default was taken.");
         QCOMPARE(markOf(form, F::PASKeepCurr)->toolTip(), hint);
-        QCOMPARE(description(form.spePASKeepCurr), hint);
+        QCOMPARE(description(form.spePASKeepCurr), FieldDescription(F::PASKeepCurr, hint));
 
         type(form.spePASKeepCurr, "50");
         QTRY_COMPARE(marked(form, MarkKind::Defaulted), QList<FieldId>{F::PASStartCurr});

@@ -6,6 +6,7 @@
 #include "link/ControllerLink.h"
 #include "support/SimWindow.h"
 
+#include "app/Accessibility.h"
 #include "app/PageFields.h"
 #include "profiles/Profiles.h"
 #include "protocol/Frames.h"
@@ -176,7 +177,9 @@ private slots:
         QCOMPARE(title, QStringLiteral("Select backup to restore"));
         QCOMPARE(form.spePASStartCurr->value(), 12);
         QCOMPARE(form.speThrStartCurr->value(), 40);
-        QTRY_COMPARE(form.spePASStartCurr->toolTip(), QStringLiteral("The controller holds 15."));
+        QTRY_COMPARE(
+            form.spePASStartCurr->toolTip(),
+            FieldDescription(FieldId::PASStartCurr, QStringLiteral("The controller holds 15 %.")));
         QCOMPARE(link->sim.frames().size(), 5);
         // Save cannot replace the backup with the pages.
         QVERIFY(form.ActiveFile.isEmpty());

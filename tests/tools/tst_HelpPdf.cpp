@@ -2,6 +2,7 @@
 // from: a real PDF of several pages whose text layer holds the guide's text
 // once, in order, with the version on the title page; and a guide that names
 // every control the technician meets on the pages and the panel.
+#include "FieldTables.h"
 #include "app/Main.h"
 #include "link/OutcomeText.h"
 #include "protocol/Frames.h"
@@ -158,11 +159,17 @@ QStringList sourceLiterals() {
     return literals;
 }
 
+// The guide as make-help reads it: with the tables of the pages' fields made
+// from the catalogue.
 QString guideHtml() {
     QFile source(QStringLiteral(HELP_SOURCE));
     if (!source.open(QIODevice::ReadOnly))
         qFatal("cannot read %s", HELP_SOURCE);
-    return QString::fromUtf8(source.readAll());
+    QStringList missing;
+    const QString guide = WithFieldTables(QString::fromUtf8(source.readAll()), missing);
+    if (!missing.isEmpty())
+        qFatal("the guide lacks %s", qPrintable(missing.join(QStringLiteral(", "))));
+    return guide;
 }
 } // namespace
 
@@ -357,10 +364,8 @@ private slots:
     }
 
     void guideNamesEveryControl() {
-        QFile source(QStringLiteral(HELP_SOURCE));
-        QVERIFY(source.open(QIODevice::ReadOnly));
         QTextDocument guide;
-        guide.setHtml(QString::fromUtf8(source.readAll()));
+        guide.setHtml(guideHtml());
         const QString text = guide.toPlainText().simplified();
 
         TMainForm form;

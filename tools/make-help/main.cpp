@@ -2,7 +2,9 @@
 // A4 pages with a running title and page numbers, the program's version on the
 // title page. Pictures the guide names as .svg files are drawn from their
 // drawings, so they stay sharp in print; other pictures (the screenshots) are
-// taken as they are.
+// taken as they are. The tables of the pages' fields are made from the field
+// catalogue's explanations.
+#include "FieldTables.h"
 #include "GuidePages.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -124,6 +126,13 @@ int main(int argc, char *argv[]) {
     if (!text.contains(VersionMark)) {
         std::fprintf(stderr, "make-help: %s has no place for the version (%s)\n",
                      qPrintable(source), qPrintable(VersionMark));
+        return 1;
+    }
+    QStringList missing;
+    text = WithFieldTables(text, missing);
+    if (!missing.isEmpty()) {
+        std::fprintf(stderr, "make-help: %s has no place for the fields' rows (%s)\n",
+                     qPrintable(source), qPrintable(missing.join(QStringLiteral(", "))));
         return 1;
     }
     guide.setHtml(text.replace(VersionMark, version.toHtmlEscaped()));
