@@ -22,6 +22,8 @@ const QString BackupKey = QStringLiteral("Writing/BackUpBeforeWriting");
 const QString ReadBackKey = QStringLiteral("Writing/ReadBackAfterWriting");
 const QString ShowChangesKey = QStringLiteral("Writing/ShowChangesBeforeWriting");
 const QString LastPortKey = QStringLiteral("Ports/LastConnected");
+const QString RecentProfilesKey = QStringLiteral("Profiles/Recent");
+const QString ProfileFolderKey = QStringLiteral("Profiles/LastFolder");
 } // namespace
 
 WriteSwitches LoadWriteSwitches() {
@@ -46,6 +48,22 @@ QString LoadLastPort() {
 
 void SaveLastPort(const QString &port) {
     openStore()->setValue(LastPortKey, port);
+}
+
+QStringList LoadRecentProfiles() {
+    return openStore()->value(RecentProfilesKey).toStringList();
+}
+
+void SaveRecentProfiles(const QStringList &paths) {
+    openStore()->setValue(RecentProfilesKey, paths);
+}
+
+QString LoadProfileFolder() {
+    return openStore()->value(ProfileFolderKey).toString();
+}
+
+void SaveProfileFolder(const QString &folder) {
+    openStore()->setValue(ProfileFolderKey, folder);
 }
 
 void SetPreferencesSource(const QString &path) {
