@@ -7,6 +7,7 @@
 #include "marks/Comparison.h"
 #include "marks/FieldMarks.h"
 #include "serial/SerialPortList.h"
+#include "settings/PageHistory.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -138,6 +139,12 @@ public:
     // Checkable, remembered: a write to a controller whose blocks were not read
     // onto the pages shows what it changes first.
     QAction *mnShowChangesBeforeWriting = nullptr;
+    // The profiles last loaded or saved, kept between runs.
+    QMenu *mnRecentProfiles = nullptr;
+    // Undo and Redo over every change of the pages; they never touch the
+    // controller or a file.
+    QMenu *mnEdit = nullptr;
+    QAction *mnUndo = nullptr, *mnRedo = nullptr;
     QMenu *mnHelp = nullptr;
     QAction *mnHelpFile = nullptr;
     QAction *mnAbout = nullptr;
@@ -262,6 +269,10 @@ public:
     // Compare, with the profile at path beside the pages.
     void compareWithProfile(const QString &path);
 
+    // --- event handlers: Edit menu ---
+    void mnUndoClick();
+    void mnRedoClick();
+
     // --- event handlers: profiles ---
     void mnSaveClick();
     void mnSaveAsClick();
@@ -272,6 +283,9 @@ public:
     // Loads the profile at path as Load does, asking first about edited pages
     // (the profile named on the command line, one dropped onto the window).
     void openProfile(const QString &path);
+    // An entry of File > Recent Profiles: loaded as Load does; a file no longer
+    // there is said so and dropped from the list.
+    void RecentProfileClick(const QString &path);
 
     // The folder of the program file, with a trailing separator.
     static QString ProgramFolder();
@@ -298,10 +312,17 @@ private:
     void connectMarkHandlers();
     void connectCompareHandlers();
     void connectHistoryHandlers();
+    void connectUndoHandlers();
+    void connectRecentProfileHandlers();
+    // The keys of Connect/Disconnect, Read Flash and Write Flash, and the
+    // tooltips that show them.
+    void buildShortcuts();
     // Gives the link the service record's hooks.
     void recordWrites();
     // A line of the last write the record could not take, told once.
     void tellRecordError();
+    // Takes the values ticked in Compare from source into the pages, as step stepName.
+    void takeIntoPages(const ComparedValues &source, const QString &stepName);
     // Takes the profile at path as the one Compare sets beside the pages.
     void takeCompareProfile(const QString &path);
     void buildMarks();
@@ -359,6 +380,27 @@ private:
     bool mayQuitOperation();
     // On the way out: says what the running operation leaves undone, and stops it.
     void tellLeftUndone();
+    // The pages' states with the steps between them, for Undo and Redo.
+    PageHistory pageHistory_;
+    // Starts the history from the pages as they are (the window shown).
+    void startPageHistory();
+    // Records the edits the pages hold beyond the history's newest state as one
+    // step; while a number field or the low-battery box is being typed in, only
+    // when typingToo (a command that changes the pages, Undo itself).
+    void recordEdits(bool typingToo);
+    // Records the pages as they are after the program set them, as step name;
+    // with extend, as part of the newest step of that name (Read Flash's blocks).
+    void recordPageStep(const QString &name, bool extend = false);
+    // Undo and Redo named after their steps, offered while no operation runs.
+    void refreshUndoActions();
+    // Shows the pages of an Undo or Redo.
+    void showHistoryPages(const Settings &pages);
+    // Keeps path among the recent profiles, and its folder for Load and Save As.
+    void rememberProfile(const QString &path);
+    // The folder Load and Save As open: the one last used while it is there,
+    // else the profiles folder.
+    QString profileDialogFolder() const;
+    void refreshRecentProfiles();
     // Compare waits for the controller's blocks to be read.
     bool compareAfterFetch_ = false;
     // The profile Compare sets beside the pages, and its file name.

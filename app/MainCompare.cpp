@@ -109,25 +109,25 @@ void TMainForm::compareWithProfile(const QString &path) {
     showComparison();
 }
 
-namespace {
-void takeIntoPages(TMainForm &form, const ComparedValues &source, FieldSet chosen) {
-    const TakenValues taken = TakeChosen(CaptureSettings(form), source, chosen);
+void TMainForm::takeIntoPages(const ComparedValues &source, const QString &stepName) {
+    recordEdits(true);
+    const TakenValues taken = TakeChosen(CaptureSettings(*this), source, CompareForm->chosen());
     // As a profile sets them: the low-battery number as its text.
-    ApplySettings(form, taken.pages, taken.fields, LowBatteryTake::Text);
+    ApplySettings(*this, taken.pages, taken.fields, LowBatteryTake::Text);
+    recordPageStep(stepName);
 }
-} // namespace
 
 void TMainForm::CompareTakeControllerClick() {
     if (!Link->connected())
         return;
-    takeIntoPages(*this, {Link->held().values(), Link->held().knownFields(), {}},
-                  CompareForm->chosen());
+    takeIntoPages({Link->held().values(), Link->held().knownFields(), {}},
+                  QStringLiteral("Take Controller's Values"));
     showComparison();
 }
 
 void TMainForm::CompareTakeProfileClick() {
     if (!compareProfile_)
         return;
-    takeIntoPages(*this, *compareProfile_, CompareForm->chosen());
+    takeIntoPages(*compareProfile_, QStringLiteral("Take Values of %1").arg(compareProfileName_));
     showComparison();
 }

@@ -1,5 +1,6 @@
 // TMainForm: creation of the window with every control in its start state.
 #include "app/Accessibility.h"
+#include "app/CommandKeys.h"
 #include "app/GeneralErrorBox.h"
 #include "app/Main.h"
 #include "app/PageFields.h"
@@ -141,6 +142,7 @@ TMainForm::TMainForm(QWidget *parent, Transport *line) : QMainWindow(parent) {
     buildMarks();
     buildProgress();
     buildMenu();
+    buildShortcuts();
     buildComponents();
     connectHandlers();
     setTabOrders();
@@ -275,11 +277,14 @@ void TMainForm::buildMenu() {
     mnSave = item(mnFile, "mnSave", QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S));
     mnSaveAs = item(mnFile, "mnSaveAs", QStringLiteral("Save &As..."), QKeySequence());
     mnLoad = item(mnFile, "mnLoad", QStringLiteral("&Load"), QKeySequence(Qt::CTRL | Qt::Key_L));
+    mnRecentProfiles = mnFile->addMenu(QStringLiteral("Recent &Profiles"));
+    mnRecentProfiles->setObjectName(QStringLiteral("mnRecentProfiles"));
+    mnRecentProfiles->setToolTipsVisible(true);
     mnRestoreBackup =
         item(mnFile, "mnRestoreBackup", QStringLiteral("Res&tore Backup..."), QKeySequence());
     mnFile->addSeparator();
-    mnCompare = item(mnFile, "mnCompare", QStringLiteral("&Compare..."), QKeySequence());
-    mnHistory = item(mnFile, "mnHistory", QStringLiteral("H&istory..."), QKeySequence());
+    mnCompare = item(mnFile, "mnCompare", QStringLiteral("&Compare..."), CommandKeys::Compare);
+    mnHistory = item(mnFile, "mnHistory", QStringLiteral("H&istory..."), CommandKeys::History);
     mnFile->addSeparator();
     mnBackupBeforeWriting = item(mnFile, "mnBackupBeforeWriting",
                                  QStringLiteral("&Back Up Before Writing"), QKeySequence());
@@ -301,6 +306,13 @@ void TMainForm::buildMenu() {
     }
     mnFile->addSeparator();
     mnExit = item(mnFile, "mnExit", QStringLiteral("E&xit"), QKeySequence(Qt::ALT | Qt::Key_X));
+    mnEdit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    mnEdit->setObjectName(QStringLiteral("mnEdit"));
+    // The desktop's own keys: Ctrl+Z, and Ctrl+Y or Ctrl+Shift+Z as it knows Redo.
+    mnUndo = item(mnEdit, "mnUndo", QStringLiteral("&Undo"), QKeySequence());
+    mnUndo->setShortcuts(QKeySequence::Undo);
+    mnRedo = item(mnEdit, "mnRedo", QStringLiteral("&Redo"), QKeySequence());
+    mnRedo->setShortcuts(QKeySequence::Redo);
     mnHelp = menuBar()->addMenu(QStringLiteral("&Help"));
     mnHelp->setObjectName(QStringLiteral("mnHelp"));
     mnHelpFile = item(mnHelp, "mnHelpFile", QStringLiteral("&Help File"), QKeySequence(Qt::Key_F1));

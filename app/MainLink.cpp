@@ -176,6 +176,7 @@ void TMainForm::refreshCommandStates() {
     for (QAction *a : {mnLoad, mnRestoreBackup, mnCompare, mnHistory, mnBackupBeforeWriting,
                        mnReadBackAfterWriting, mnShowChangesBeforeWriting})
         a->setEnabled(!running);
+    refreshUndoActions();
 }
 
 void TMainForm::showProgress(const LinkProgress &progress) {
@@ -285,9 +286,18 @@ void TMainForm::takeBlock(std::uint8_t block, const Settings &settings, FieldSet
         if (!choices.isEmpty())
             cbbBasLowBat->setItems(choices);
     }
+    // An edit being typed is a step of its own, before the one of the read.
+    recordEdits(true);
     ApplySettings(*this, settings, fields, LowBatteryTake::Choice);
-    if (const BlockFacts *facts = BlockOf(block))
+    const BlockFacts *facts = BlockOf(block);
+    if (facts)
         readOntoPages_[std::size_t(facts - Blocks.data())] = true;
+    // Read Flash's blocks make one step.
+    if (Link->operation() == opReadAll)
+        recordPageStep(QStringLiteral("Read Flash"), Link->blocksDone() > 0);
+    else
+        recordPageStep(
+            QStringLiteral("Read %1").arg(facts ? QString::fromLatin1(facts->name) : QString()));
 }
 
 bool TMainForm::reviewWanted(std::span<const std::uint8_t> blocks) {

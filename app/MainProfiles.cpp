@@ -179,7 +179,7 @@ void TMainForm::mnSaveClick() {
 }
 
 void TMainForm::mnSaveAsClick() {
-    SaveFileDialog->InitialDir = ProfilesFolder();
+    SaveFileDialog->InitialDir = profileDialogFolder();
     // The work is done by the close query while the dialog is still open.
     SaveFileDialog->Execute(this);
 }
@@ -188,7 +188,7 @@ void TMainForm::mnLoadClick() {
     if (!mayDropEdits())
         return;
     LoadFileDialog->Title = QStringLiteral("Select profile to load");
-    LoadFileDialog->InitialDir = ProfilesFolder();
+    LoadFileDialog->InitialDir = profileDialogFolder();
     LoadFileDialog->Execute(this);
 }
 
@@ -223,6 +223,7 @@ void TMainForm::SaveFileDialogCanClose(TFileDialog &Sender, bool &) {
     mnSave->setEnabled(true);
     setWindowTitle(CaptionFor(ActiveFile));
     takeSavedPages();
+    rememberProfile(ActiveFile);
 }
 
 void TMainForm::LoadFileDialogCanClose(TFileDialog &Sender, bool &) {
@@ -241,10 +242,15 @@ void TMainForm::loadProfileFile(const QString &name) {
     const ProfileNumbers numbers = ReadProfileNumbers(name, ini.Content());
     if (!HoldsProfileKey(numbers))
         throw ENotProfileFile(NoProfileKeyRefusal(name));
+    // An edit being typed is a step of its own, before the one of the load.
+    recordEdits(true);
     Settings settings = CaptureSettings(*this);
     const FieldSet defaulted = ApplyProfileNumbers(numbers, settings);
     ApplySettings(*this, settings, FieldSet().set(), LowBatteryTake::Text);
-    if (InBackupFolder(name)) {
+    const bool backup = InBackupFolder(name);
+    recordPageStep((backup ? QStringLiteral("Restore Backup %1") : QStringLiteral("Load %1"))
+                       .arg(FileNamePart(name)));
+    if (backup) {
         // A backup never becomes the current profile: Save could otherwise
         // replace what the controller held with edited pages.
         ActiveFile.clear();
@@ -254,6 +260,7 @@ void TMainForm::loadProfileFile(const QString &name) {
         ActiveFile = name;
         mnSave->setEnabled(true);
         setWindowTitle(CaptionFor(name));
+        rememberProfile(name);
     }
     pagesProfile_ = name;
     // The fields the profile did not give are marked until they show another value.

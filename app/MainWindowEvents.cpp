@@ -159,6 +159,8 @@ void TMainForm::connectHandlers() {
     connectMarkHandlers();
     connectCompareHandlers();
     connectHistoryHandlers();
+    connectUndoHandlers();
+    connectRecentProfileHandlers();
 }
 
 void TMainForm::connectWindowHandlers() {
@@ -220,6 +222,7 @@ void TMainForm::FormShow() {
     LoadProfile(defaultProfile);
     profileDefaults_ = {};
     takeSavedPages();
+    startPageHistory();
 }
 
 void TMainForm::disableBlockButtons() {

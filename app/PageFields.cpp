@@ -226,6 +226,24 @@ void ApplySettings(TMainForm &form, const Settings &settings, FieldSet which,
     }
 }
 
+void RestoreSettings(TMainForm &form, const Settings &settings) {
+    for (const FieldPlace &p : Places) {
+        std::visit(
+            [&](auto member) {
+                auto *w = form.*member;
+                using W = std::remove_pointer_t<decltype(w)>;
+                if constexpr (std::is_same_v<W, TNumberField>)
+                    w->setText(settings.nonNumberText(p.id).value_or(
+                        QString::number(settings.number(p.id))));
+                else if constexpr (std::is_same_v<W, TFixedList>)
+                    w->setCurrentIndex(settings.number(p.id));
+                else
+                    w->setText(settings.lowBattery());
+            },
+            p.member);
+    }
+}
+
 QList<QWidget *> PageFocusOrder(const TMainForm &form, Page page) {
     QList<QWidget *> lists, numbers;
     for (FieldId id : FocusOrder) {

@@ -27,6 +27,10 @@ enum class LowBatteryTake { Choice, Text };
 void ApplySettings(TMainForm &form, const Settings &settings, FieldSet which,
                    LowBatteryTake lowBattery);
 
+// Shows every field exactly as settings hold it, a number outside its range as
+// well: Undo and Redo put back what the fields showed.
+void RestoreSettings(TMainForm &form, const Settings &settings);
+
 // The focus order of a page's fields and buttons: its lists from top to bottom,
 // READ, WRITE, then its number fields.
 QList<QWidget *> PageFocusOrder(const TMainForm &form, Page page);

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -586,6 +587,56 @@ private slots:
         QCOMPARE(hooks->messages[0].icon, MsgIcon::Error);
         // The new path is taken before the save fails; "&Save" and the caption stay.
         expectState(file, false, StartCaption);
+    }
+
+    // Load and Save As keep their profiles in File > Recent Profiles, the last
+    // eight, newest first, for the next run as well, and their folder for the
+    // dialogs. An entry whose file is gone is dropped, with a word.
+    void recentProfiles() {
+        QVERIFY(!form->mnRecentProfiles->isEnabled()); // none yet
+        QVERIFY(QDir(dir->path()).mkpath(QStringLiteral("bikes")));
+        QStringList bikes;
+        for (int i = 0; i < 9; ++i) {
+            Settings bike;
+            bike.setRaw(FieldId::BasCurrLim, 20 + i);
+            bike.setLowBattery(QStringLiteral("10"));
+            bikes << path(QStringLiteral("bikes/bike%1.el").arg(i));
+            SaveSettings(bikes.last(), bike);
+            load(bikes.last());
+        }
+        saveAs(path(QStringLiteral("city.el")));
+        QCOMPARE(dialogInitialDir, path(QStringLiteral("bikes")));
+        QVERIFY(hooks->messages.isEmpty());
+
+        TMainForm next; // the next run
+        next.show();
+        auto entries = [&next] {
+            QStringList texts;
+            for (const QAction *entry : next.mnRecentProfiles->actions())
+                texts << entry->text();
+            return texts;
+        };
+        QStringList expected = {QStringLiteral("&1 city.el")};
+        for (int i = 8; i > 1; --i)
+            expected << QStringLiteral("&%1 bike%2.el").arg(10 - i).arg(i);
+        QCOMPARE(entries(), expected);
+        confirmed.reset();
+        next.mnLoadClick();
+        QCOMPARE(dialogInitialDir, dir->path());
+
+        QVERIFY(QFile::remove(bikes[8]));
+        next.mnRecentProfiles->actions()[1]->trigger();
+        QCOMPARE(hooks->messageTexts(),
+                 QStringList{QStringLiteral("File \"%1\" not found! It was taken off the "
+                                            "recent profiles.")
+                                 .arg(bikes[8])});
+        QCOMPARE(entries().mid(0, 2),
+                 (QStringList{QStringLiteral("&1 city.el"), QStringLiteral("&2 bike7.el")}));
+        QCOMPARE(entries().size(), 7);
+        next.mnRecentProfiles->actions()[1]->trigger();
+        QCOMPARE(next.ActiveFile, bikes[7]);
+        QCOMPARE(next.speBasCurrLim->value(), 27);
+        QCOMPARE(entries().first(), QStringLiteral("&1 bike7.el"));
     }
 
     // Where the program's Profiles folder is the administrator's, the user's
