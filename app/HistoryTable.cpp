@@ -33,7 +33,7 @@ QVariant THistoryModel::data(const QModelIndex &index, int role) const {
     case ColTime:
         return EntryTimeText(e);
     case ColController:
-        return ControllerText(e);
+        return e.controller;
     case ColChanges:
         return ChangesText(e);
     case ColOutcome:
@@ -77,7 +77,7 @@ void THistoryFilter::setText(const QString &text) {
 bool THistoryFilter::filterAcceptsRow(int row, const QModelIndex &) const {
     const auto *model = static_cast<const THistoryModel *>(sourceModel());
     const WriteEntry &e = model->entry(row);
-    if (!controller_.isEmpty() && ControllerText(e) != controller_)
+    if (!controller_.isEmpty() && e.controller != controller_)
         return false;
-    return EntryMatches(e, QString(), text_);
+    return EntryHolds(e, text_);
 }

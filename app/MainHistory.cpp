@@ -57,12 +57,12 @@ void TMainForm::mnHistoryClick() {
         HistoryForm = new THistoryForm(this);
         // The dialog goes before the comparison or the pages show the backup.
         HistoryForm->onCompareBackup = [this](const WriteEntry &entry) {
-            const QString backup = entry.backup;
+            const QString backup = Details(entry).backup;
             HistoryForm->accept();
             compareWithProfile(backup);
         };
         HistoryForm->onRestoreBackup = [this](const WriteEntry &entry) {
-            const QString backup = entry.backup;
+            const QString backup = Details(entry).backup;
             HistoryForm->accept();
             openProfile(backup);
         };
@@ -95,7 +95,8 @@ void TMainForm::tellInterruptedWrites(const std::optional<ControllerIdentity> &i
             std::fprintf(stderr, "%s\n", qPrintable(error));
             std::fflush(stderr);
         }
-        const bool backup = !entry.backup.isEmpty() && QFileInfo(entry.backup).isFile();
+        const QString &backupFile = Details(entry).backup;
+        const bool backup = !backupFile.isEmpty() && QFileInfo(backupFile).isFile();
         QString text = InterruptedText(entry);
         if (backup)
             text += QStringLiteral("\n\nCompare the pages and the controller with that backup?");
@@ -103,7 +104,7 @@ void TMainForm::tellInterruptedWrites(const std::optional<ControllerIdentity> &i
             {this, QStringLiteral("Interrupted Write"), text, MsgIcon::Warning,
              backup ? MsgButtons::YesNo : MsgButtons::Ok, backup ? MsgResult::Yes : MsgResult::Ok});
         if (answer == MsgResult::Yes && !BlockOperationRunning(Link->operation())) {
-            compareWithProfile(entry.backup);
+            compareWithProfile(backupFile);
             return;
         }
     }

@@ -43,7 +43,7 @@ QLabel *caption(QWidget *parent, const QString &text, QWidget *buddy) {
 const QString AllControllers = QStringLiteral("All controllers");
 
 bool backupThere(const WriteEntry *entry) {
-    return entry && !entry->backup.isEmpty() && QFileInfo(entry->backup).isFile();
+    return entry && !Details(*entry).backup.isEmpty() && QFileInfo(Details(*entry).backup).isFile();
 }
 } // namespace
 
@@ -187,7 +187,7 @@ void THistoryForm::refreshControllers() {
     QSet<QString> seen;
     QStringList controllers;
     for (const WriteEntry &e : model_->history().entries) {
-        const QString text = ControllerText(e);
+        const QString &text = e.controller;
         if (!seen.contains(text)) {
             seen.insert(text);
             controllers << text;

@@ -23,8 +23,8 @@ ExitStatus RunHistory(const JobOptions &options, Report &report) {
     QStringList lines;
     for (auto at = history.entries.crbegin(); at != history.entries.crend(); ++at) {
         const WriteEntry &entry = *at;
-        if (!EntryMatches(entry, options.controller, QString()) ||
-            (options.since.isValid() && entry.time < options.since))
+        if (!EntryMatches(entry, options.controller) ||
+            (options.since.isValid() && EntryTime(entry) < options.since))
             continue;
         entries.append(EntryJson(entry));
         if (!lines.isEmpty())

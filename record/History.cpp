@@ -1,12 +1,12 @@
 #include "record/History.h"
 
-#include "record/RecordEntries.h"
 #include "record/RecordFile.h"
 #include "system/EscapedText.h"
 
 #include <QDir>
 #include <QHash>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLocale>
 #include <QSysInfo>
 
@@ -38,23 +38,29 @@ bool processRuns(qint64 pid) {
 #endif
 }
 
+QString text(const QJsonObject &o, const char *key) {
+    return o.value(QLatin1String(key)).toString();
+}
+
 // Whether the program that started the write still runs it.
 bool stillRunning(const WriteEntry &entry, const QDateTime &now) {
-    if (!entry.time.isValid() || entry.time.secsTo(now) > LongestWriteSecs)
+    const QDateTime started = EntryTime(entry);
+    if (!started.isValid() || started.secsTo(now) > LongestWriteSecs)
         return false;
-    if (entry.start.value(QStringLiteral("host")).toString() != QSysInfo::machineHostName())
+    const QJsonObject &start = Details(entry).start;
+    if (text(start, "host") != QSysInfo::machineHostName())
         return false;
-    return processRuns(qint64(entry.start.value(QStringLiteral("pid")).toDouble()));
+    return processRuns(qint64(start.value(QStringLiteral("pid")).toDouble()));
 }
 
 ControllerIdentity identityOf(const QJsonObject &controller) {
     ControllerIdentity id;
-    id.manufacturer = controller.value(QStringLiteral("manufacturer")).toString();
-    id.model = controller.value(QStringLiteral("model")).toString();
-    id.hardwareVersion = controller.value(QStringLiteral("hardwareVersion")).toString();
-    id.firmwareVersion = controller.value(QStringLiteral("firmwareVersion")).toString();
-    id.nominalVoltage = controller.value(QStringLiteral("nominalVoltage")).toString();
-    id.maxCurrent = controller.value(QStringLiteral("maxCurrent")).toString();
+    id.manufacturer = text(controller, "manufacturer");
+    id.model = text(controller, "model");
+    id.hardwareVersion = text(controller, "hardwareVersion");
+    id.firmwareVersion = text(controller, "firmwareVersion");
+    id.nominalVoltage = text(controller, "nominalVoltage");
+    id.maxCurrent = text(controller, "maxCurrent");
     id.voltageCode = controller.value(QStringLiteral("voltageClass")).toInt(-1);
     return id;
 }
@@ -67,40 +73,18 @@ bool sameController(const ControllerIdentity &a, const ControllerIdentity &b) {
            a.voltageCode == b.voltageCode;
 }
 
-QString text(const QJsonObject &o, const char *key) {
-    return o.value(QLatin1String(key)).toString();
-}
-
-WriteEntry entryOf(const QJsonObject &start, int line) {
-    WriteEntry e;
-    e.id = text(start, "id");
-    e.time = QDateTime::fromString(text(start, "time"), Qt::ISODate);
-    e.start = start;
-    e.identity = identityOf(start.value(QStringLiteral("controller")).toObject());
-    e.operation = text(start, "operation");
-    for (const QJsonValue &block : start.value(QStringLiteral("blocks")).toArray())
-        e.blocks << block.toString();
-    e.port = text(start, "port");
-    e.profile = text(start, "profile");
-    e.backup = text(start, "backup");
-    if (const QString note = text(start, "note"); !note.isEmpty())
-        e.notes << note;
-    for (const QJsonValue &value : start.value(QStringLiteral("changes")).toArray()) {
-        const QJsonObject c = value.toObject();
-        const QJsonValue before = c.value(QStringLiteral("before"));
-        e.changes.append(
-            {text(c, "page"), text(c, "key"), text(c, "field"), text(c, "unit"),
-             before.isString() ? std::optional<QString>(before.toString()) : std::nullopt,
-             text(c, "written")});
-    }
-    e.line = line;
-    return e;
+// "TMSL QRVL", from the controller object of a start line.
+QString controllerName(QByteArrayView controller) {
+    const JsonLine object = ReadJsonLine(controller);
+    return EscapedText(JsonText(object.value("manufacturer")) + u' ' +
+                       JsonText(object.value("model")))
+        .trimmed();
 }
 
 // "Basic was written, Pedal Assist and Throttle Handle were not".
 QString progressText(const WriteEntry &e) {
     QStringList done, rest;
-    for (const QString &block : e.blocks)
+    for (const QString &block : Details(e).blocks)
         (e.stored.contains(block) ? done : rest) << block;
     const auto list = [](const QStringList &names) {
         if (names.size() < 2)
@@ -123,7 +107,54 @@ QString progressText(const WriteEntry &e) {
 QString shown(const QString &value) {
     return value.isEmpty() ? QStringLiteral("(none)") : value;
 }
+
+QJsonObject objectAt(const QByteArray &record, qsizetype from, qsizetype size) {
+    if (size == 0)
+        return {};
+    return QJsonDocument::fromJson(QByteArray::fromRawData(record.constData() + from, size))
+        .object();
+}
+
+// Whether haystack holds needle, its ASCII letters without regard to case
+// (needle's are small already).
+bool holdsBytes(QByteArrayView haystack, QByteArrayView needle) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    const qsizetype last = haystack.size() - needle.size();
+    for (qsizetype i = 0; i <= last; ++i) {
+        qsizetype k = 0;
+        while (k < needle.size() && lower(haystack[i + k]) == needle[k])
+            ++k;
+        if (k == needle.size())
+            return true;
+    }
+    return false;
+}
 } // namespace
+
+const WriteDetails &Details(const WriteEntry &e) {
+    if (e.details)
+        return *e.details;
+    auto d = std::make_shared<WriteDetails>();
+    d->start = objectAt(e.record, e.startFrom, e.startSize);
+    d->outcome = objectAt(e.record, e.outcomeFrom, e.outcomeSize);
+    d->identity = identityOf(d->start.value(QStringLiteral("controller")).toObject());
+    d->operation = text(d->start, "operation");
+    for (const QJsonValue &block : d->start.value(QStringLiteral("blocks")).toArray())
+        d->blocks << block.toString();
+    d->port = text(d->start, "port");
+    d->profile = text(d->start, "profile");
+    d->backup = text(d->start, "backup");
+    for (const QJsonValue &value : d->start.value(QStringLiteral("changes")).toArray()) {
+        const QJsonObject c = value.toObject();
+        const QJsonValue before = c.value(QStringLiteral("before"));
+        d->changes.append(
+            {text(c, "page"), text(c, "key"), text(c, "field"), text(c, "unit"),
+             before.isString() ? std::optional<QString>(before.toString()) : std::nullopt,
+             text(c, "written")});
+    }
+    e.details = std::move(d);
+    return *e.details;
+}
 
 History ReadHistory(const QString &folder) {
     History history;
@@ -131,48 +162,62 @@ History ReadHistory(const QString &folder) {
     RecordLines read = ReadRecordLines(history.path);
     history.warnings = std::move(read.warnings);
     history.error = read.error;
-    QHash<QString, qsizetype> byId;
-    history.entries.reserve(read.lines.size() / 2 + 1);
+    const QByteArray &record = read.content;
+    const auto offset = [&record](QByteArrayView view) { return view.data() - record.constData(); };
+    // By the id as written (with its quotes): the lines stay while the list is made.
+    QHash<QByteArrayView, qsizetype> byId;
+    byId.reserve(read.lines.size() / 4);
     for (const RecordLine &line : std::as_const(read.lines)) {
-        const QJsonObject &o = line.object;
-        const QString type = text(o, "type");
-        const QString id = text(o, "id");
-        const auto unknown = [&](const QString &why) {
+        const QByteArrayView type = line.type;
+        const QByteArrayView id = line.id;
+        const auto skip = [&](const QString &why) {
             history.warnings << QStringLiteral("line %1 of %2 %3 and was skipped")
                                     .arg(line.number)
                                     .arg(QDir::toNativeSeparators(history.path), why);
         };
-        if (id.isEmpty()) {
-            unknown(QStringLiteral("names no write"));
+        if (id.size() < 3 || id.front() != '"') {
+            skip(QStringLiteral("names no write"));
             continue;
         }
-        if (type == QLatin1String("start")) {
+        if (type == "\"start\"") {
             if (byId.contains(id)) {
-                unknown(QStringLiteral("starts a write already started"));
+                skip(QStringLiteral("starts a write already started"));
                 continue;
             }
             byId.insert(id, history.entries.size());
-            history.entries.append(entryOf(o, line.number));
+            WriteEntry e;
+            e.id = JsonText(id);
+            e.time = JsonText(line.time);
+            e.controller = controllerName(line.controller);
+            if (const QString note = JsonText(line.note); !note.isEmpty())
+                e.notes << note;
+            e.line = line.number;
+            e.record = record;
+            e.startFrom = offset(line.text);
+            e.startSize = line.text.size();
+            history.entries.append(std::move(e));
             continue;
         }
         const auto at = byId.constFind(id);
         if (at == byId.constEnd()) {
-            unknown(QStringLiteral("names a write that never started"));
+            skip(QStringLiteral("names a write that never started"));
             continue;
         }
         WriteEntry &e = history.entries[*at];
-        if (type == QLatin1String("end")) {
+        if (type == "\"end\"") {
+            const QByteArrayView outcome = line.outcome;
             e.ended = true;
-            e.endTime = QDateTime::fromString(text(o, "time"), Qt::ISODate);
-            e.outcome = o.value(QStringLiteral("outcome")).toObject();
-        } else if (type == QLatin1String("stored")) {
-            e.stored << text(o, "block");
-        } else if (type == QLatin1String("note")) {
-            e.notes << text(o, "note");
-        } else if (type == QLatin1String("seen")) {
+            e.endTime = JsonText(line.time);
+            e.outcomeFrom = outcome.isEmpty() ? 0 : offset(outcome);
+            e.outcomeSize = outcome.size();
+        } else if (type == "\"stored\"") {
+            e.stored << JsonText(line.block);
+        } else if (type == "\"note\"") {
+            e.notes << JsonText(line.note);
+        } else if (type == "\"seen\"") {
             e.seen = true;
         } else {
-            unknown(QStringLiteral("is of no kind the record knows"));
+            skip(QStringLiteral("is of no kind the record knows"));
         }
     }
     const QDateTime now = QDateTime::currentDateTime();
@@ -185,31 +230,34 @@ QList<WriteEntry> UntoldInterrupted(const History &history,
                                     const std::optional<ControllerIdentity> &identity) {
     QList<WriteEntry> found;
     for (const WriteEntry &e : history.entries)
-        if (e.interrupted && !e.seen && (!identity || sameController(e.identity, *identity)))
+        if (e.interrupted && !e.seen &&
+            (!identity || sameController(Details(e).identity, *identity)))
             found << e;
     return found;
 }
 
 QString InterruptedText(const WriteEntry &e) {
-    const QString when = QLocale::c().toString(e.time, QStringLiteral("d MMM HH:mm"));
+    const WriteDetails &d = Details(e);
+    const QString when = QLocale::c().toString(EntryTime(e), QStringLiteral("d MMM HH:mm"));
     QString message = QStringLiteral("The %1 of %2 to %3 on %4 did not finish: %5.")
-                          .arg(e.operation, when, ControllerText(e), e.port, progressText(e));
-    if (e.backup.isEmpty())
+                          .arg(d.operation, when, e.controller, d.port, progressText(e));
+    if (d.backup.isEmpty())
         message += QStringLiteral(" No backup was taken before it.");
     else
         message += QStringLiteral(" What it held before is in the backup %1.")
-                       .arg(QDir::toNativeSeparators(e.backup));
+                       .arg(QDir::toNativeSeparators(d.backup));
     return message;
 }
 
-QString EntryTimeText(const WriteEntry &e) {
-    return e.time.isValid() ? e.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-                            : text(e.start, "time");
+QDateTime EntryTime(const WriteEntry &e) {
+    return QDateTime::fromString(e.time, Qt::ISODate);
 }
 
-QString ControllerText(const WriteEntry &e) {
-    return EscapedText(QStringLiteral("%1 %2").arg(e.identity.manufacturer, e.identity.model))
-        .trimmed();
+QString EntryTimeText(const WriteEntry &e) {
+    // "2026-05-12T14:02:11+02:00": the day and the time of day, as written.
+    if (e.time.size() < 19 || e.time.at(10) != u'T')
+        return e.time;
+    return e.time.left(10) + u' ' + e.time.mid(11, 8);
 }
 
 QString ChangeText(const HistoryChange &c) {
@@ -218,17 +266,24 @@ QString ChangeText(const HistoryChange &c) {
 }
 
 QString ChangesText(const WriteEntry &e) {
-    if (e.changes.isEmpty())
+    const QList<HistoryChange> &changes = Details(e).changes;
+    if (changes.isEmpty())
         return QStringLiteral("no field changes");
     QStringList parts;
-    for (const HistoryChange &c : e.changes)
+    for (const HistoryChange &c : changes)
         parts << ChangeText(c);
     return parts.join(QStringLiteral("; "));
 }
 
+QString OutcomeKind(const WriteEntry &e) {
+    if (e.ended)
+        return text(Details(e).outcome, "kind");
+    return e.interrupted ? QStringLiteral("interrupted") : QStringLiteral("running");
+}
+
 QString OutcomeSummary(const WriteEntry &e) {
     if (e.ended)
-        return text(e.outcome, "summary");
+        return text(Details(e).outcome, "summary");
     if (e.interrupted)
         return QStringLiteral("did not finish: %1").arg(progressText(e));
     return QStringLiteral("running");
@@ -236,80 +291,76 @@ QString OutcomeSummary(const WriteEntry &e) {
 
 QString OutcomeDetail(const WriteEntry &e) {
     if (e.ended)
-        return text(e.outcome, "message");
+        return text(Details(e).outcome, "message");
     if (e.interrupted)
         return InterruptedText(e);
     return QStringLiteral("The write is running.");
 }
 
-bool EntryMatches(const WriteEntry &e, const QString &controller, const QString &filter) {
-    const auto holds = [](const QString &in, const QString &what) {
-        return in.contains(what, Qt::CaseInsensitive);
-    };
-    if (!controller.isEmpty()) {
-        const ControllerIdentity &id = e.identity;
-        const bool any = holds(id.manufacturer + u' ' + id.model, controller) ||
-                         holds(id.hardwareVersion, controller) ||
-                         holds(id.firmwareVersion, controller) ||
-                         holds(id.nominalVoltage, controller) || holds(id.maxCurrent, controller);
-        if (!any)
-            return false;
-    }
-    if (filter.isEmpty())
+bool EntryMatches(const WriteEntry &e, const QString &controller) {
+    if (controller.isEmpty())
         return true;
-    if (holds(EntryTimeText(e), filter) || holds(ControllerText(e), filter) ||
-        holds(e.operation, filter) || holds(e.port, filter) || holds(e.profile, filter) ||
-        holds(e.backup, filter) || holds(OutcomeSummary(e), filter) ||
-        holds(text(e.start, "program"), filter))
+    const ControllerIdentity &id = Details(e).identity;
+    for (const QString &text : {id.manufacturer + u' ' + id.model, id.hardwareVersion,
+                                id.firmwareVersion, id.nominalVoltage, id.maxCurrent})
+        if (text.contains(controller, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+bool EntryHolds(const WriteEntry &e, const QString &text) {
+    const QByteArray needle = text.toUtf8().toLower();
+    if (needle.isEmpty())
+        return true;
+    const QByteArrayView record(e.record);
+    if (holdsBytes(record.sliced(e.startFrom, e.startSize), needle) ||
+        holdsBytes(record.sliced(e.outcomeFrom, e.outcomeSize), needle) ||
+        holdsBytes(EntryTimeText(e).toUtf8(), needle))
         return true;
     for (const QString &note : e.notes)
-        if (holds(note, filter))
-            return true;
-    for (const HistoryChange &c : e.changes)
-        if (holds(ChangeText(c), filter))
+        if (holdsBytes(note.toUtf8(), needle))
             return true;
     return false;
 }
 
 QJsonObject EntryJson(const WriteEntry &e) {
-    QJsonObject out = e.start;
+    const WriteDetails &d = Details(e);
+    QJsonObject out = d.start;
     out.remove(QStringLiteral("type"));
     out.remove(QStringLiteral("note"));
-    out.insert(QStringLiteral("end"),
-               e.ended && e.endTime.isValid() ? QJsonValue(RecordTime(e.endTime)) : QJsonValue());
+    out.insert(QStringLiteral("end"), e.ended ? QJsonValue(e.endTime) : QJsonValue());
     out.insert(QStringLiteral("notes"), QJsonArray::fromStringList(e.notes));
     out.insert(QStringLiteral("stored"), QJsonArray::fromStringList(e.stored));
-    QJsonObject outcome = e.outcome;
-    if (!e.ended) {
-        outcome = {{QStringLiteral("kind"),
-                    e.interrupted ? QStringLiteral("interrupted") : QStringLiteral("running")},
+    QJsonObject outcome = d.outcome;
+    if (!e.ended)
+        outcome = {{QStringLiteral("kind"), OutcomeKind(e)},
                    {QStringLiteral("summary"), OutcomeSummary(e)},
                    {QStringLiteral("message"), OutcomeDetail(e)}};
-    }
     out.insert(QStringLiteral("outcome"), outcome);
     return out;
 }
 
 QStringList EntryLines(const WriteEntry &e) {
+    const WriteDetails &d = Details(e);
     QStringList lines{
         QStringLiteral("%1  %2 on %3  %4: %5")
-            .arg(EntryTimeText(e), ControllerText(e), e.port, e.operation, OutcomeSummary(e))};
+            .arg(EntryTimeText(e), e.controller, d.port, d.operation, OutcomeSummary(e))};
     const auto add = [&lines](const QString &caption, const QString &value) {
         if (!value.isEmpty())
             lines << QStringLiteral("  %1: %2").arg(caption, value);
     };
     add(QStringLiteral("program"),
-        QStringLiteral("%1 %2").arg(text(e.start, "program"), text(e.start, "version")));
-    add(QStringLiteral("profile"), QDir::toNativeSeparators(e.profile));
-    add(QStringLiteral("backup"), QDir::toNativeSeparators(e.backup));
+        QStringLiteral("%1 %2").arg(text(d.start, "program"), text(d.start, "version")));
+    add(QStringLiteral("profile"), QDir::toNativeSeparators(d.profile));
+    add(QStringLiteral("backup"), QDir::toNativeSeparators(d.backup));
     for (const QString &note : e.notes)
         add(QStringLiteral("note"), note);
-    if (e.changes.isEmpty())
+    if (d.changes.isEmpty())
         lines << QStringLiteral("  no field changes");
-    for (const HistoryChange &c : e.changes)
+    for (const HistoryChange &c : d.changes)
         lines << QStringLiteral("  %1 %2").arg(c.page + u':', ChangeText(c));
-    const QString kind = text(e.outcome, "kind");
-    if (!e.ended || (kind != QLatin1String("verified") && kind != QLatin1String("written")))
+    const QString kind = OutcomeKind(e);
+    if (kind != QLatin1String("verified") && kind != QLatin1String("written"))
         add(QStringLiteral("message"), OutcomeDetail(e));
     return lines;
 }

@@ -2,13 +2,20 @@
 // The service record as a list of writes: each start joined with its stored
 // blocks, its end, its notes and whether it was told as interrupted. The window's
 // History and quorvel history show the same list with the same words.
+//
+// A record of years holds hundreds of thousands of lines: reading it takes what
+// a list needs (the write's id, its times, its controller's name, its notes and
+// blocks) and keeps the lines as recorded; the rest of a write is read from its
+// lines when it is shown (WriteDetails).
 #include "settings/Settings.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 struct HistoryChange {
@@ -20,10 +27,8 @@ struct HistoryChange {
     QString written;
 };
 
-struct WriteEntry {
-    QString id;
-    QDateTime time;      // the start
-    QDateTime endTime;   // invalid while no end is recorded
+// All a write's start and end say, read from its lines.
+struct WriteDetails {
     QJsonObject start;   // the start line as recorded
     QJsonObject outcome; // the end's outcome; empty while no end is recorded
     ControllerIdentity identity;
@@ -32,19 +37,39 @@ struct WriteEntry {
     QString port;
     QString profile;
     QString backup;
+    QList<HistoryChange> changes;
+};
+
+struct WriteEntry {
+    QString id;
+    // The start and the end as recorded: ISO 8601 with the offset from UTC
+    // (EntryTime); the end empty while none is recorded.
+    QString time;
+    QString endTime;
+    // "TMSL QRVL", escaped for showing (see EscapedText).
+    QString controller;
     // The note given with the write, then those added after it.
     QStringList notes;
-    QList<HistoryChange> changes;
     // The blocks the controller acknowledged, from the stored lines.
     QStringList stored;
     bool ended = false;
     // An interrupted write was told.
     bool seen = false;
-    int line = 0; // of the start
-
     // No end, and the program that started it is gone.
     bool interrupted = false;
+    int line = 0; // of the start
+
+    // The record's bytes (shared by every entry), and where the start line and
+    // the end's outcome stand in them (the outcome empty while no end is recorded).
+    QByteArray record;
+    qsizetype startFrom = 0, startSize = 0;
+    qsizetype outcomeFrom = 0, outcomeSize = 0;
+    // The details once read (Details).
+    mutable std::shared_ptr<const WriteDetails> details;
 };
+
+// The details of a write, read from its lines the first time they are asked for.
+const WriteDetails &Details(const WriteEntry &entry);
 
 struct History {
     QString path;
@@ -71,21 +96,31 @@ QList<WriteEntry> UntoldInterrupted(const History &history,
 // before is in the backup /…/TMSL-QRVL-20260512-140211.el."
 QString InterruptedText(const WriteEntry &entry);
 
+// The start of the write; invalid when its time is damaged.
+QDateTime EntryTime(const WriteEntry &entry);
+
 // The words of a list of writes.
-QString EntryTimeText(const WriteEntry &entry);  // "2026-05-12 14:02:11"
-QString ControllerText(const WriteEntry &entry); // "TMSL QRVL"
+// "2026-05-12 14:02:11": the start as the clock of the computer that wrote showed it.
+QString EntryTimeText(const WriteEntry &entry);
 // "Current Limit [A] 18 → 20; Start Current [%] 10 → 12", "no field changes".
 QString ChangesText(const WriteEntry &entry);
 // "written and verified", "did not finish: Basic was written, ...", "running".
 QString OutcomeSummary(const WriteEntry &entry);
 // The outcome's whole message.
 QString OutcomeDetail(const WriteEntry &entry);
+// The outcome's kind: "verified", "rejected", ..., "interrupted", "running".
+QString OutcomeKind(const WriteEntry &entry);
 // "Current Limit [A]: 18 → 20", with "(not read)" for a value not known before.
 QString ChangeText(const HistoryChange &change);
 
-// Whether the entry's controller texts hold controller, and any of its texts
-// holds text (both without regard to case; an empty filter takes every entry).
-bool EntryMatches(const WriteEntry &entry, const QString &controller, const QString &text);
+// Whether any of the texts of the entry's controller holds controller (its
+// name, versions, voltage, current), without regard to case; an empty one
+// takes every entry.
+bool EntryMatches(const WriteEntry &entry, const QString &controller);
+// Whether the entry's lines as recorded, or its notes, hold text (letters
+// without regard to case): a port, a field, a value, a profile, a word of a
+// note. An empty text takes every entry.
+bool EntryHolds(const WriteEntry &entry, const QString &text);
 
 // The entry as quorvel history --json gives it (see its help).
 QJsonObject EntryJson(const WriteEntry &entry);

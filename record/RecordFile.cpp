@@ -5,6 +5,8 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <algorithm>
+#include <thread>
+#include <vector>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -236,12 +238,62 @@ void syncFolder(const QString &folder) {
 #endif
 }
 
+// The lines of a part of the record, numbered from 1 in the part.
+struct ParsedPart {
+    QList<RecordLine> lines;
+    QList<std::pair<int, QString>> damaged; // line, why
+    int count = 0;
+};
+
+ParsedPart parsePart(const QByteArray &content, qsizetype from, qsizetype to) {
+    ParsedPart out;
+    out.lines.reserve((to - from) / 256 + 1);
+    JsonLine json;
+    json.members.reserve(24);
+    while (from < to) {
+        qsizetype end = content.indexOf('\n', from);
+        if (end < 0 || end > to)
+            end = to;
+        const int number = ++out.count;
+        const QByteArrayView line(content.constData() + from, end - from);
+        from = end + 1;
+        if (line.trimmed().isEmpty())
+            continue;
+        ReadJsonLine(line, json);
+        if (!json.ok()) {
+            out.damaged.append(
+                {number, QStringLiteral("%1 at character %2").arg(json.error).arg(json.errorAt)});
+            continue;
+        }
+        RecordLine &taken = out.lines.emplaceBack();
+        taken.number = number;
+        taken.text = line;
+        for (const JsonMember &m : std::as_const(json.members)) {
+            QByteArrayView *value = m.key == "type"         ? &taken.type
+                                    : m.key == "id"         ? &taken.id
+                                    : m.key == "time"       ? &taken.time
+                                    : m.key == "controller" ? &taken.controller
+                                    : m.key == "note"       ? &taken.note
+                                    : m.key == "block"      ? &taken.block
+                                    : m.key == "outcome"    ? &taken.outcome
+                                                            : nullptr;
+            if (value)
+                *value = m.value;
+        }
+    }
+    return out;
+}
+
 QString damaged(int number, const QString &path, const QString &why) {
     return QStringLiteral("line %1 of %2 is damaged and was skipped (%3)")
         .arg(number)
         .arg(QDir::toNativeSeparators(path), why);
 }
 } // namespace
+
+QJsonObject RecordLine::object() const {
+    return QJsonDocument::fromJson(text.toByteArray()).object();
+}
 
 QString RecordFilePath(const QString &folder) {
     return QDir(folder).filePath(RecordFileName);
@@ -279,7 +331,7 @@ QString AppendRecordLines(const QString &folder, const QList<QByteArray> &lines)
 
 RecordLines ReadRecordLines(const QString &path) {
     RecordLines out;
-    QByteArray content;
+    QByteArray &content = out.content;
     {
         LockedRecord file(path, false);
         if (file.missing())
@@ -293,37 +345,48 @@ RecordLines ReadRecordLines(const QString &path) {
             out.error = file.error();
             return out;
         }
-        content.resize(size);
+        content = QByteArray(size, Qt::Uninitialized);
         if (!file.readAt(0, content.data(), size)) {
             out.error = file.error();
             return out;
         }
     }
-    int number = 0;
-    qsizetype from = 0;
-    while (from < content.size()) {
-        qsizetype end = content.indexOf('\n', from);
-        if (end < 0)
-            end = content.size();
-        ++number;
-        const QByteArray line = QByteArray::fromRawData(content.constData() + from, end - from);
-        from = end + 1;
-        if (line.trimmed().isEmpty())
-            continue;
-        QJsonParseError error;
-        const QJsonDocument document = QJsonDocument::fromJson(line, &error);
-        if (error.error != QJsonParseError::NoError) {
-            out.warnings << damaged(number, path,
-                                    QStringLiteral("%1 at character %2")
-                                        .arg(error.errorString())
-                                        .arg(error.offset + 1));
-            continue;
+    // The lines are parsed in parts of the file at once, one part a processor.
+    const qsizetype wanted =
+        content.size() < (1 << 20)
+            ? 1
+            : qsizetype(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    QList<qsizetype> starts{0};
+    for (qsizetype part = 1; part < wanted; ++part) {
+        const qsizetype newline = content.indexOf('\n', content.size() * part / wanted);
+        if (newline < 0 || newline + 1 <= starts.last())
+            break;
+        starts << newline + 1;
+    }
+    starts << content.size();
+    std::vector<ParsedPart> parts(std::size_t(starts.size() - 1));
+    std::vector<std::thread> threads;
+    for (std::size_t part = 1; part < parts.size(); ++part)
+        threads.emplace_back([&, part] {
+            parts[part] = parsePart(content, starts[qsizetype(part)], starts[qsizetype(part) + 1]);
+        });
+    parts[0] = parsePart(content, starts[0], starts[1]);
+    for (std::thread &thread : threads)
+        thread.join();
+    // Lines are counted through the parts.
+    qsizetype total = 0;
+    for (const ParsedPart &part : parts)
+        total += part.lines.size();
+    out.lines.reserve(total);
+    int before = 0;
+    for (ParsedPart &part : parts) {
+        for (RecordLine &line : part.lines) {
+            line.number += before;
+            out.lines.append(std::move(line));
         }
-        if (!document.isObject()) {
-            out.warnings << damaged(number, path, QStringLiteral("no JSON object"));
-            continue;
-        }
-        out.lines.append({number, document.object()});
+        for (const auto &[number, why] : part.damaged)
+            out.warnings << damaged(before + number, path, why);
+        before += part.count;
     }
     return out;
 }

@@ -2,6 +2,8 @@
 // The service record's file: JSON Lines, one object a line, only ever
 // appended to, never rewritten. The window and quorvel may append to it at the
 // same moment; an advisory lock on the file keeps their lines whole.
+#include "record/JsonLine.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
@@ -19,13 +21,20 @@ QString RecordFilePath(const QString &folder);
 // words), or nothing.
 QString AppendRecordLines(const QString &folder, const QList<QByteArray> &lines);
 
-// One line of the record that holds a JSON object.
+// One line of the record that holds a JSON object, with the values of the
+// members a line of the record may have, as written (a string with its
+// quotes; see JsonText), empty where it has none.
 struct RecordLine {
-    int number = 0; // counted from 1
-    QJsonObject object;
+    int number = 0;      // counted from 1
+    QByteArrayView text; // in RecordLines::content
+    QByteArrayView type, id, time, controller, note, block, outcome;
+    // The object, built.
+    QJsonObject object() const;
 };
 
 struct RecordLines {
+    // The record's bytes, which the lines stand in.
+    QByteArray content;
     QList<RecordLine> lines;
     // A line that is no JSON object is skipped and named here: "line 12 of
     // /home/ana/.../ServiceRecord.jsonl is damaged and was skipped (...)".

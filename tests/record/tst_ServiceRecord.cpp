@@ -204,24 +204,25 @@ private slots:
         QCOMPARE(history.entries.size(), 1);
         const WriteEntry &entry = history.entries.first();
         QVERIFY(entry.ended);
-        QCOMPARE(entry.outcome.value("kind").toString(), kind);
+        QCOMPARE(OutcomeKind(entry), kind);
         QCOMPARE(OutcomeSummary(entry), summary);
         QCOMPARE(entry.stored, stored);
-        QCOMPARE(entry.port, QStringLiteral("/dev/ttyTEST"));
+        QCOMPARE(Details(entry).port, QStringLiteral("/dev/ttyTEST"));
         QCOMPARE(entry.notes, QStringList{"bike 4"});
-        QCOMPARE(ControllerText(entry), QStringLiteral("TMSL QRVL"));
-        QCOMPARE(entry.identity.firmwareVersion, QStringLiteral("V1.0.2.3"));
+        QCOMPARE(entry.controller, QStringLiteral("TMSL QRVL"));
+        QCOMPARE(Details(entry).identity.firmwareVersion, QStringLiteral("V1.0.2.3"));
         // A write that sent a frame had its start on the disk before the first one.
         if (bench.atFirstWrite) {
             QCOMPARE(bench.atFirstWrite->lines.size(), 1);
-            QCOMPARE(bench.atFirstWrite->lines[0].object.value("type").toString(), "start");
+            QCOMPARE(bench.atFirstWrite->lines[0].object().value("type").toString(), "start");
         }
         // The controller held 33, beyond its 30 A; the pages write 1 A. Before
         // it was read, the record does not claim to know.
-        const auto limit = std::find_if(entry.changes.begin(), entry.changes.end(),
+        const QList<HistoryChange> &changes = Details(entry).changes;
+        const auto limit = std::find_if(changes.begin(), changes.end(),
                                         [](const HistoryChange &c) { return c.key == "LC"; });
         if (operation == QLatin1String("Write Flash")) {
-            QVERIFY(limit != entry.changes.end());
+            QVERIFY(limit != changes.end());
             QCOMPARE(limit->unit, QStringLiteral("A"));
             QCOMPARE(limit->written, QStringLiteral("1"));
             const bool read = backup && lowBattery == QLatin1String("30");
@@ -275,7 +276,8 @@ private slots:
         QCOMPARE(UntoldInterrupted(history, other).size(), 0);
         const QList<WriteEntry> found = UntoldInterrupted(history, identity);
         QCOMPARE(found.size(), 1);
-        const QString when = QLocale::c().toString(found[0].time, QStringLiteral("d MMM HH:mm"));
+        const QString when =
+            QLocale::c().toString(EntryTime(found[0]), QStringLiteral("d MMM HH:mm"));
         QCOMPARE(InterruptedText(found[0]),
                  QStringLiteral("The Write Flash of %1 to TMSL QRVL on /dev/ttyTEST did not "
                                 "finish: Basic was written, Pedal Assist and Throttle Handle were "
@@ -344,7 +346,7 @@ private slots:
         QCOMPARE(read.lines.size(), 2 * WriterLines);
         QMap<QChar, int> byWriter;
         for (const RecordLine &line : read.lines) {
-            const QString note = line.object.value("note").toString();
+            const QString note = line.object().value("note").toString();
             QCOMPARE(note.size(), WriterLineLength);
             QCOMPARE(note.count(note.at(0)), WriterLineLength);
             ++byWriter[note.at(0)];
