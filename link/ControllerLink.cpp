@@ -66,6 +66,13 @@ ControllerLink::ControllerLink(Transport &transport, QObject *parent)
     connectTimer_.setObjectName(QStringLiteral("TimerConnect"));
     connectTimer_.setInterval(ConnectRetryMs);
     replyTimer_.setSingleShot(true);
+    pauseTimer_.setSingleShot(true);
+    // The waits are part of the line's timing: to the millisecond, as a sleep.
+    pauseTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&pauseTimer_, &QTimer::timeout, this, [this] {
+        if (const std::function<void()> next = std::exchange(paused_, nullptr))
+            next();
+    });
     connect(&connectTimer_, &QTimer::timeout, this, [this] {
         connectTimer_.stop();
         SendConnectRequest();
@@ -79,6 +86,7 @@ ControllerLink::ControllerLink(Transport &transport, QObject *parent)
 ControllerLink::~ControllerLink() {
     connectTimer_.stop();
     replyTimer_.stop();
+    cancelPause();
     transport_.disconnect(this);
 }
 
@@ -88,6 +96,7 @@ std::optional<QString> ControllerLink::connectTo(const QString &port) {
     if (const std::optional<QString> error = transport_.open(port, LineSpeed))
         return error;
     connectTimer_.stop();
+    cancelPause();
     pending_.clear();
     connectAttempts_ = 0;
     setOperation(opConnect);
@@ -97,6 +106,7 @@ std::optional<QString> ControllerLink::connectTo(const QString &port) {
 
 void ControllerLink::disconnectPort() {
     connectTimer_.stop();
+    cancelPause();
     // A request in flight is given up with the port; a connect keeps its name.
     if (op_ != opConnect)
         endQuietly();
@@ -149,6 +159,7 @@ void ControllerLink::setOperation(int op) {
 }
 
 void ControllerLink::begin(int op, std::uint8_t target, int steps) {
+    cancelPause();
     pending_.clear();
     blocksDone_ = 0;
     target_ = target;
@@ -174,6 +185,7 @@ void ControllerLink::finish(LinkOutcome outcome) {
     // Nothing is awaited any more: a delivery while the outcome is shown is dropped.
     pending_.clear();
     replyTimer_.stop();
+    cancelPause();
     // The record has the end before anyone is told of it.
     recordEnd(outcome);
     // An outcome told while an earlier one is still being shown (the line lost
@@ -193,6 +205,7 @@ void ControllerLink::finish(LinkOutcome outcome) {
 
 void ControllerLink::endQuietly() {
     recordEnd(std::nullopt);
+    cancelPause();
     pending_.clear();
     step_ = LinkStep::Request;
     replyTimer_.stop();
@@ -341,21 +354,39 @@ void ControllerLink::takeHeld(std::uint8_t block, const QByteArray &data) {
 
 // --- the requests ---
 
-void ControllerLink::SendConnectRequest() {
-    BlockingWait(IdentityWaitMs);
-    if (!transport_.send(BuildIdentityRequest())) {
-        // Without the timer no further request follows: the user disconnects.
-        finish(outcome(LinkOutcome::Kind::NotSent));
+void ControllerLink::pauseThen(int milliseconds, std::function<void()> next) {
+    if (!timedPauses_) {
+        BlockingWait(milliseconds);
+        next();
         return;
     }
-    emit progress({QStringLiteral("Connecting"), QStringLiteral("waiting for the controller"),
-                   ++connectAttempts_, 0});
-    // Every repetition starts a fresh reply: bytes of an earlier answer, cut
-    // short, are never glued to the next.
-    pending_.expect(blkInfo, ReplyKind::Identity);
-    BlockingWait(IdentityWaitMs);
-    transport_.setSpeed(LineSpeed);
-    connectTimer_.start();
+    paused_ = std::move(next);
+    pauseTimer_.start(milliseconds);
+}
+
+void ControllerLink::cancelPause() {
+    pauseTimer_.stop();
+    paused_ = nullptr;
+}
+
+void ControllerLink::SendConnectRequest() {
+    pauseThen(IdentityWaitMs, [this] {
+        if (!transport_.send(BuildIdentityRequest())) {
+            // Without the timer no further request follows: the user disconnects.
+            finish(outcome(LinkOutcome::Kind::NotSent));
+            return;
+        }
+        emit progress({QStringLiteral("Connecting"), QStringLiteral("waiting for the controller"),
+                       ++connectAttempts_, 0});
+        // Every repetition starts a fresh reply: bytes of an earlier answer, cut
+        // short, are never glued to the next.
+        pending_.expect(blkInfo, ReplyKind::Identity);
+        // An answer during a timed wait has ended the connect, and the wait with it.
+        pauseThen(IdentityWaitMs, [this] {
+            transport_.setSpeed(LineSpeed);
+            connectTimer_.start();
+        });
+    });
 }
 
 bool ControllerLink::RestartPort() {
@@ -367,28 +398,30 @@ bool ControllerLink::RestartPort() {
 }
 
 void ControllerLink::SendReadRequest(std::uint8_t block) {
-    BlockingWait(RequestWaitMs);
-    if (send(BuildReadRequest(block), block, ReplyKind::Read))
-        return;
-    if (step_ == LinkStep::Confirm) {
-        LinkOutcome o = outcome(LinkOutcome::Kind::Unacknowledged, block);
-        o.unacknowledged = unacknowledged_;
-        o.index = garbledIndex_;
-        finish(o);
-        return;
-    }
-    finish(outcome(LinkOutcome::Kind::NotSent, block));
+    pauseThen(RequestWaitMs, [this, block] {
+        if (send(BuildReadRequest(block), block, ReplyKind::Read))
+            return;
+        if (step_ == LinkStep::Confirm) {
+            LinkOutcome o = outcome(LinkOutcome::Kind::Unacknowledged, block);
+            o.unacknowledged = unacknowledged_;
+            o.index = garbledIndex_;
+            finish(o);
+            return;
+        }
+        finish(outcome(LinkOutcome::Kind::NotSent, block));
+    });
 }
 
 void ControllerLink::SendWriteRequest(std::uint8_t block) {
-    const QByteArray frame = BuildWriteRequest(block, prepared_[chainIndex(block)]);
-    BlockingWait(RequestWaitMs);
-    if (!send(frame, block, ReplyKind::Acknowledgement)) {
-        finish(outcome(LinkOutcome::Kind::NotSent, block));
-        return;
-    }
-    // Sent: from now on the block may be stored, whatever comes back.
-    writes_[chainIndex(block)] = BlockWrite::Unknown;
+    pauseThen(RequestWaitMs, [this, block] {
+        const QByteArray frame = BuildWriteRequest(block, prepared_[chainIndex(block)]);
+        if (!send(frame, block, ReplyKind::Acknowledgement)) {
+            finish(outcome(LinkOutcome::Kind::NotSent, block));
+            return;
+        }
+        // Sent: from now on the block may be stored, whatever comes back.
+        writes_[chainIndex(block)] = BlockWrite::Unknown;
+    });
 }
 
 // --- the sequence of a write and of a fetch ---
@@ -519,6 +552,7 @@ void ControllerLink::portLost(const QString &cause) {
 
 void ControllerLink::dropLine() {
     connectTimer_.stop();
+    cancelPause();
     transport_.close();
     connected_ = false;
     forgetController(ControllerIdentity());
@@ -531,6 +565,7 @@ void ControllerLink::HandleInfoReply(const TRxBuffer &buf) {
     if (buf.delivered() < InfoReplyLength)
         return;
     connectTimer_.stop();
+    cancelPause();
     const ControllerIdentity identity = DecodeIdentity(buf);
     // A new connection: nothing is known of what this controller holds.
     forgetController(identity);
@@ -675,9 +710,11 @@ void ControllerLink::HandleReplyTimeout() {
 void ControllerLink::HandleLinkLost() {
     // A single read or write whose reply has come is over but for its message.
     const bool awaited = pending_.active() && pending_.kind() != ReplyKind::Identity;
+    // A request waiting out its timed pause is as good as sent.
+    const bool waiting = paused_ && op_ != opConnect;
     const bool chain = op_ == opReadAll || op_ == opWriteAll;
     LinkOutcome o = outcome(LinkOutcome::Kind::LineLost, awaited ? pending_.block() : 0);
-    if ((!awaited && !chain) || finishing_ || o.op == opConnect)
+    if ((!awaited && !waiting && !chain) || finishing_ || o.op == opConnect)
         o.op = opIdle;
     dropLine();
     finish(o);

@@ -56,6 +56,13 @@ public:
     // frame goes out (a start that cannot be recorded stops the write), each
     // block stored, and its end.
     void setWriteRecorder(WriteRecorder recorder) { recorder_ = std::move(recorder); }
+    // How the fixed waits before a request pass. By default the thread sleeps
+    // through them, and nothing is dispatched meanwhile. Timed, the request goes
+    // out from a timer and the event loop keeps running, so that one thread can
+    // carry many links at once: a delivery meanwhile is no reply (nothing is
+    // awaited yet), and whatever ends the operation or the line meanwhile
+    // cancels the request.
+    void setTimedPauses(bool timed) { timedPauses_ = timed; }
 
     // --- operations ---
     // Opens the port and asks for the identity until the controller answers
@@ -161,10 +168,17 @@ private:
     int unknownBlocks() const;
     int writeSteps(int blocks) const;
     QString operationName() const;
+    // Runs next after the wait, at once when the wait sleeps; see setTimedPauses.
+    void pauseThen(int milliseconds, std::function<void()> next);
+    void cancelPause();
 
     Transport &transport_;
     QTimer connectTimer_;
     QTimer replyTimer_;
+    bool timedPauses_ = false;
+    QTimer pauseTimer_;
+    // What runs when the timed wait is over.
+    std::function<void()> paused_;
     BackupSaver saveBackup_;
     WriteReview review_;
     WriteRecorder recorder_;

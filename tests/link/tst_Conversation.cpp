@@ -450,6 +450,54 @@ private slots:
                  std::optional<QString>(QStringLiteral("Error opening serial port")));
         QCOMPARE(closed.link.operation(), int(opIdle));
     }
+
+    // With timed pauses the event loop runs through the wait before each
+    // request, and the request goes out from it: Write Flash sends the frames
+    // it sends with sleeping pauses. Whatever ends the line during a wait sends
+    // nothing afterwards, even on a line open again, and is told once.
+    void timedPauses_data() {
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("none") << QString();
+        QTest::newRow("line lost") << "lost";
+        QTest::newRow("port closed") << "closed";
+    }
+    void timedPauses() {
+        QFETCH(QString, ending);
+        Bench bench;
+        QVERIFY(bench.connectController());
+        bench.link.setTimedPauses(true);
+        bench.link.writeAll(WritablePages());
+        const QStringList chain{"read Basic",           "read Pedal Assist",
+                                "read Throttle Handle", "write Basic",
+                                "read Basic",           "write Pedal Assist",
+                                "read Pedal Assist",    "write Throttle Handle",
+                                "read Throttle Handle"};
+        const int stopAfter = ending.isEmpty() ? int(chain.size()) : 4;
+        for (int i = 0; i < stopAfter; ++i) {
+            QVERIFY2(bench.line.frames.size() == i, qPrintable(bench.sent().join(u',')));
+            QVERIFY2(QTest::qWaitFor([&] { return bench.line.frames.size() > i; }, 5000),
+                     qPrintable(bench.sent().join(u',')));
+            bench.answer();
+        }
+        if (ending.isEmpty()) {
+            QCOMPARE(bench.sent(), chain);
+            QCOMPARE(bench.outcomes.size(), 1);
+            QCOMPARE(bench.outcomes[0].kind, Kind::Done);
+            return;
+        }
+        // The read-back of Basic waits out its pause.
+        QCOMPARE(bench.line.frames.size(), 4);
+        if (ending == QLatin1String("lost"))
+            bench.line.hangUp();
+        else
+            bench.link.disconnectPort();
+        QCOMPARE(bench.outcomes.size(), ending == QLatin1String("lost") ? 1 : 0);
+        QVERIFY(!bench.line.open(QStringLiteral("scripted"), 1200));
+        // Nothing is to happen, so nothing can be awaited: four times the wait.
+        QTest::qWait(200);
+        QCOMPARE(bench.sent(), chain.mid(0, 4));
+        QCOMPARE(bench.outcomes.size(), ending == QLatin1String("lost") ? 1 : 0);
+    }
 };
 
 QTEST_MAIN(TestConversation)
