@@ -12,6 +12,7 @@
 #include <QMainWindow>
 #include <QString>
 #include <array>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -389,8 +390,22 @@ private:
     // when typingToo (a command that changes the pages, Undo itself).
     void recordEdits(bool typingToo);
     // Records the pages as they are after the program set them, as step name;
-    // with extend, as part of the newest step of that name (Read Flash's blocks).
-    void recordPageStep(const QString &name, bool extend = false);
+    // with extend, as part of the newest step of that name (Read Flash's blocks);
+    // with opensProfile, as a step that changes the profile in use (a Load).
+    void recordPageStep(const QString &name, bool extend = false, bool opensProfile = false);
+    // The profile in use in a span of the page history: what Undo of a Load
+    // gives back with the pages, so that Save never writes the pages of before
+    // the Load into the profile that was loaded.
+    struct ProfileInUse {
+        QString activeFile;
+        QString pagesProfile;
+        Settings savedPages;
+        ProfileDefaults defaults;
+    };
+    std::map<int, ProfileInUse> profilesInUse_;
+    // Keeps the profile in use as that of the current span; sets it back.
+    void keepProfileInUse();
+    void showProfileInUse(const ProfileInUse &profile);
     // Undo and Redo named after their steps, offered while no operation runs.
     void refreshUndoActions();
     // Shows the pages of an Undo or Redo.

@@ -249,7 +249,8 @@ void TMainForm::loadProfileFile(const QString &name) {
     ApplySettings(*this, settings, FieldSet().set(), LowBatteryTake::Text);
     const bool backup = InBackupFolder(name);
     recordPageStep((backup ? QStringLiteral("Restore Backup %1") : QStringLiteral("Load %1"))
-                       .arg(FileNamePart(name)));
+                       .arg(FileNamePart(name)),
+                   false, true);
     if (backup) {
         // A backup never becomes the current profile: Save could otherwise
         // replace what the controller held with edited pages.
@@ -272,12 +273,22 @@ void TMainForm::loadProfileFile(const QString &name) {
                      MsgIcon::Information, MsgButtons::Ok, MsgResult::Ok});
 }
 
+void TMainForm::showProfileInUse(const ProfileInUse &profile) {
+    ActiveFile = profile.activeFile;
+    pagesProfile_ = profile.pagesProfile;
+    savedPages_ = profile.savedPages;
+    profileDefaults_ = profile.defaults;
+    mnSave->setEnabled(!ActiveFile.isEmpty());
+    setWindowTitle(ActiveFile.isEmpty() ? PlainCaption() : CaptionFor(ActiveFile));
+}
+
 bool TMainForm::pagesEdited() const {
     return !CaptureSettings(*this).sameValues(savedPages_);
 }
 
 void TMainForm::takeSavedPages() {
     savedPages_ = CaptureSettings(*this);
+    keepProfileInUse();
     refreshEdited();
 }
 

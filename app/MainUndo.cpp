@@ -1,7 +1,8 @@
 // TMainForm: Edit > Undo and Redo over the pages. Every change of the pages is
 // a named step: an edit once it is committed (the field left, a list's choice),
 // a Load, a read from the controller, values taken from Compare. Undo and Redo
-// set the pages only; the controller and the files are left as they are, and
+// set the pages, and over a Load the profile in use with them (its caption,
+// what Save writes); the controller and the files are left as they are, and
 // the edited marker follows the pages as after any change.
 #include "app/GuardedSlot.h"
 #include "app/Main.h"
@@ -64,7 +65,14 @@ void TMainForm::connectUndoHandlers() {
 
 void TMainForm::startPageHistory() {
     pageHistory_.reset(CaptureSettings(*this));
+    profilesInUse_.clear();
+    keepProfileInUse();
     refreshUndoActions();
+}
+
+void TMainForm::keepProfileInUse() {
+    profilesInUse_[pageHistory_.profileSpan()] = {ActiveFile, pagesProfile_, savedPages_,
+                                                  profileDefaults_};
 }
 
 void TMainForm::recordEdits(bool typingToo) {
@@ -80,12 +88,12 @@ void TMainForm::recordEdits(bool typingToo) {
     pageHistory_.record(EditStepName(pageHistory_.current(), pages), pages);
 }
 
-void TMainForm::recordPageStep(const QString &name, bool extend) {
+void TMainForm::recordPageStep(const QString &name, bool extend, bool opensProfile) {
     const Settings pages = CaptureSettings(*this);
     if (extend)
         pageHistory_.extend(name, pages);
     else
-        pageHistory_.record(name, pages);
+        pageHistory_.record(name, pages, opensProfile);
     refreshUndoActions();
 }
 
@@ -122,6 +130,10 @@ void TMainForm::mnRedoClick() {
 
 void TMainForm::showHistoryPages(const Settings &pages) {
     RestoreSettings(*this, pages);
+    // Over a Load, the profile in use goes back (or forward) with the pages.
+    if (const auto profile = profilesInUse_.find(pageHistory_.profileSpan());
+        profile != profilesInUse_.end())
+        showProfileInUse(profile->second);
     // The marks, the edited marker and the menu follow once the fields have settled.
     TimerMarks->start();
     refreshUndoActions();

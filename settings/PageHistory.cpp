@@ -1,23 +1,29 @@
 #include "settings/PageHistory.h"
 
-PageHistory::PageHistory(const Settings &start) : states_{start} {}
+PageHistory::PageHistory(const Settings &start) : states_{start}, spans_{0} {}
 
 void PageHistory::reset(const Settings &start) {
     states_ = {start};
     names_.clear();
+    spans_ = {0};
+    lastSpan_ = 0;
     at_ = 0;
 }
 
-bool PageHistory::record(const QString &name, const Settings &after) {
+bool PageHistory::record(const QString &name, const Settings &after, bool opensProfile) {
     if (after.sameValues(current()))
         return false;
+    const int span = opensProfile ? ++lastSpan_ : spans_[at_];
     states_.resize(at_ + 1);
     names_.resize(at_);
+    spans_.resize(at_ + 1);
     states_.push_back(after);
     names_.push_back(name);
+    spans_.push_back(span);
     if (names_.size() > MaxSteps) {
         states_.erase(states_.begin());
         names_.erase(names_.begin());
+        spans_.erase(spans_.begin());
     }
     at_ = names_.size();
     return true;
@@ -30,6 +36,7 @@ bool PageHistory::extend(const QString &name, const Settings &after) {
     if (after.sameValues(states_[at_ - 1])) {
         states_.pop_back();
         names_.pop_back();
+        spans_.pop_back();
         --at_;
         return false;
     }

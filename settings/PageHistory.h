@@ -2,7 +2,9 @@
 // The pages' states one after another, each reached by a named step ("Load
 // city.el", "Read Flash", "Start Current [%]: 20 → 25"): what Undo goes back
 // over and Redo forward over again. Only values count: a step that changes no
-// value is no step.
+// value is no step. A step that opens a profile (a Load) begins a new span of
+// steps on that profile: each state tells its span, so that Undo of the Load
+// can give back the profile in use before it.
 #include "settings/Settings.h"
 
 #include <QString>
@@ -25,11 +27,16 @@ public:
     // Records the step name that brought the pages from current() to after; the
     // steps undone before are dropped. False, and nothing recorded, when after
     // holds the values of current().
-    bool record(const QString &name, const Settings &after);
+    // opensProfile: the step begins a new span (a Load).
+    bool record(const QString &name, const Settings &after, bool opensProfile = false);
     // As record, but a step of the same name that is the newest one takes after
     // into itself (the blocks of one Read Flash arriving one by one); a step
     // that then changes nothing is dropped.
     bool extend(const QString &name, const Settings &after);
+
+    // The span of the current state: the same number from one Load to the next,
+    // whatever Undo and Redo went over in between.
+    int profileSpan() const { return spans_[at_]; }
 
     bool canUndo() const { return at_ > 0; }
     bool canRedo() const { return at_ + 1 < states_.size(); }
@@ -46,6 +53,8 @@ private:
     // states_[0] the start, states_[i] the pages after the step names_[i - 1].
     std::vector<Settings> states_;
     std::vector<QString> names_;
+    std::vector<int> spans_; // the span of each state
+    int lastSpan_ = 0;
     std::size_t at_ = 0;
 };
 

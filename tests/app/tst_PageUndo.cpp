@@ -80,8 +80,9 @@ private slots:
         QCOMPARE(form->mnUndo->text(), undoText(step));
     }
 
-    // Undo takes the pages back; the profile stays the current one, and the
-    // pages count as edited against it until Redo.
+    // Undo takes the pages back and, with them, the profile in use before the
+    // Load: Save cannot write the pages of before into city.el. Redo takes both
+    // forward again.
     void aLoad() {
         Settings city;
         city.setRaw(FieldId::PASStartCurr, 12);
@@ -96,15 +97,32 @@ private slots:
         const QMap<QString, QString> loaded = AllFields(*form);
         QCOMPARE(form->mnUndo->text(), undoText(QStringLiteral("Load city.el")));
 
+        const QString captionBefore = QStringLiteral("Tamsel - Quorvel Configuration Tool[*]");
+        QCOMPARE(form->windowTitle(), QStringLiteral("Quorvel Configuration Tool - city.el[*]"));
+
         form->mnUndo->trigger();
         QCOMPARE(AllFields(*form), before);
-        QCOMPARE(form->ActiveFile, file);
-        QTRY_VERIFY(form->isWindowModified());
+        QCOMPARE(form->ActiveFile, QString());
+        QVERIFY(!form->mnSave->isEnabled());
+        QCOMPARE(form->windowTitle(), captionBefore);
+        QTRY_VERIFY(!form->isWindowModified());
         QVERIFY(!form->mnUndo->isEnabled());
 
         form->mnRedo->trigger();
         QCOMPARE(AllFields(*form), loaded);
+        QCOMPARE(form->ActiveFile, file);
+        QVERIFY(form->mnSave->isEnabled());
+        QCOMPARE(form->windowTitle(), QStringLiteral("Quorvel Configuration Tool - city.el[*]"));
         QTRY_VERIFY(!form->isWindowModified());
+
+        // An edit after the Load, saved: undoing the edit keeps city.el in
+        // use (it holds the edit now), so the pages count as edited against it.
+        form->spePASStartCurr->setValue(15);
+        form->mnSave->trigger();
+        QTRY_VERIFY(!form->isWindowModified());
+        form->mnUndo->trigger();
+        QCOMPARE(form->ActiveFile, file);
+        QTRY_VERIFY(form->isWindowModified());
     }
 
     // Read Flash's three blocks are one step; Undo and Redo send nothing.

@@ -44,6 +44,30 @@ private slots:
         QVERIFY(h.current().sameValues(c));
     }
 
+    // A Load begins a span; the edits after it stay in it, over Undo and Redo.
+    void aLoadBeginsASpanOfItsOwn() {
+        const Settings start;
+        const Settings loaded = with(start, FieldId::BasCurrLim, 30);
+        const Settings edited = with(loaded, FieldId::PASStartCurr, 15);
+        PageHistory h(start);
+        const int before = h.profileSpan();
+        QVERIFY(h.record(QStringLiteral("Load city.el"), loaded, true));
+        const int city = h.profileSpan();
+        QVERIFY(city != before);
+        QVERIFY(h.record(EditStepName(loaded, edited), edited));
+        QCOMPARE(h.profileSpan(), city);
+        h.undo();
+        QCOMPARE(h.profileSpan(), city);
+        h.undo();
+        QCOMPARE(h.profileSpan(), before);
+        h.redo();
+        QCOMPARE(h.profileSpan(), city);
+        // A second Load, after the first was undone, is a span of its own.
+        h.undo();
+        QVERIFY(h.record(QStringLiteral("Load town.el"), edited, true));
+        QVERIFY(h.profileSpan() != city && h.profileSpan() != before);
+    }
+
     void extendMakesOneStepOfOneOperation() {
         const Settings start;
         const Settings basic = with(start, FieldId::BasCurrLim, 30);
