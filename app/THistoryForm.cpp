@@ -78,7 +78,7 @@ THistoryForm::THistoryForm(QWidget *parent) : QDialog(parent) {
     tblHistory->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tblHistory->setWordWrap(false);
     tblHistory->horizontalHeader()->setStretchLastSection(true);
-    tblHistory->setColumnWidth(THistoryModel::ColTime, 130);
+    tblHistory->setColumnWidth(THistoryModel::ColTime, 150);
     tblHistory->setColumnWidth(THistoryModel::ColController, 100);
     tblHistory->setColumnWidth(THistoryModel::ColChanges, 280);
     tblHistory->setColumnWidth(THistoryModel::ColOutcome, 220);

@@ -71,6 +71,7 @@ QLineEdit *addInput(QMessageBox &box, const MessageRequest &request) {
     auto *caption = new QLabel(request.inputCaption, line);
     auto *edit = new QLineEdit(*request.input, line);
     edit->setObjectName(QStringLiteral("edMessageInput"));
+    edit->setMinimumWidth(edit->fontMetrics().averageCharWidth() * 36);
     edit->setAccessibleName(request.inputCaption);
     caption->setBuddy(edit);
     auto *layout = new QHBoxLayout(line);
@@ -78,8 +79,8 @@ QLineEdit *addInput(QMessageBox &box, const MessageRequest &request) {
     layout->addWidget(caption);
     layout->addWidget(edit, 1);
     grid->removeWidget(buttons);
-    // Under the text, in its column and those right of it.
-    grid->addWidget(line, row, 2, 1, std::max(1, grid->columnCount() - 2));
+    // Under the text and the icon, as wide as the box.
+    grid->addWidget(line, row, 0, 1, std::max(1, grid->columnCount()));
     grid->addWidget(buttons, row + 1, column, rows, columns);
     return edit;
 }
