@@ -3,25 +3,28 @@
 #include "cli/HelpTexts.h"
 #include "cli/Jobs.h"
 #include "cli/Report.h"
+#include "demo/DemoPort.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <cstdio>
 
 namespace {
 struct Command {
     const char *name;
     ExitStatus (*run)(const JobOptions &, Report &);
-    bool link;       // talks to the controller: --port and --connect-timeout
-    int files;       // profiles named, without --port
-    int filesOnLink; // profiles named, with --port
+    bool link;       // talks to the controller: --port, --ports-all and --connect-timeout
+    int files;       // profiles named, without a port
+    int filesOnLink; // profiles named, with ports
 };
 
-// -1: no port may be given.
+// -1: no port may be given, or one must be.
 const Command Commands[] = {
-    {"ports", RunPorts, false, 0, -1}, {"info", RunInfo, true, -1, 0},
-    {"read", RunRead, true, -1, 0},    {"write", RunWrite, true, -1, 1},
-    {"diff", RunDiff, true, 2, 1},     {"history", RunHistory, false, 0, -1},
+    {"ports", RunPorts, false, 0, -1},    {"info", RunInfo, true, -1, 0},
+    {"read", RunRead, true, -1, 0},       {"write", RunWrite, true, -1, 1},
+    {"diff", RunDiff, true, 2, 1},        {"history", RunHistory, false, 0, -1},
+    {"station", RunStation, true, -1, 1},
 };
 
 void put(std::FILE *stream, const QString &text) {
@@ -43,6 +46,23 @@ QDateTime sinceOption(const QString &text) {
     if (day.isValid() && text.size() == 10)
         return day.startOfDay();
     return QDateTime::fromString(text, Qt::ISODate);
+}
+
+// What makes two names of ports the same port: the demo controller by either
+// name, a device by its path once links are followed, a Windows port by its
+// name in any case.
+QString portIdentity(const QString &port) {
+    if (IsDemoPort(port))
+        return DemoPortName();
+#ifdef Q_OS_WIN
+    QString name = port.toUpper();
+    if (name.startsWith(QLatin1String("\\\\.\\")))
+        name = name.mid(4);
+    return name;
+#else
+    const QString canonical = QFileInfo(port).canonicalFilePath();
+    return canonical.isEmpty() ? port : canonical;
+#endif
 }
 
 QCommandLineOption option(const QStringList &names, const char *valueName = nullptr) {
@@ -85,6 +105,7 @@ int RunCommandLine(const QStringList &arguments) {
     const QCommandLineOption help = option({QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption jsonOption = option({QStringLiteral("json")});
     const QCommandLineOption port = option({QStringLiteral("port")}, "PORT");
+    const QCommandLineOption portsAll = option({QStringLiteral("ports-all")});
     const QCommandLineOption timeout = option({QStringLiteral("connect-timeout")}, "SECONDS");
     const QCommandLineOption output =
         option({QStringLiteral("o"), QStringLiteral("output")}, "FILE");
@@ -96,21 +117,27 @@ int RunCommandLine(const QStringList &arguments) {
     const QCommandLineOption note = option({QStringLiteral("note")}, "TEXT");
     const QCommandLineOption controller = option({QStringLiteral("controller")}, "TEXT");
     const QCommandLineOption since = option({QStringLiteral("since")}, "DATE");
-    parser.addOptions({help, jsonOption, port, timeout, output, dryRun, noBackup, noVerify,
-                       backupDir, recordDir, note, controller, since});
+    parser.addOptions({help, jsonOption, port, portsAll, timeout, output, dryRun, noBackup,
+                       noVerify, backupDir, recordDir, note, controller, since});
     if (!parser.parse(QStringList{arguments.value(0)} + args.mid(1)))
         return usageError(name, json,
                           parser.errorText().chopped(parser.errorText().endsWith(u'.') ? 1 : 0));
     // Every command is parsed with every option, so that one given to the wrong
     // command is named as such.
     QList<QCommandLineOption> foreign;
+    const bool station = command->run == RunStation;
     if (!command->link)
-        foreign << port << timeout;
+        foreign << port << portsAll << timeout;
     if (command->run != RunRead)
         foreign << output;
     if (command->run != RunWrite)
-        foreign << dryRun << noBackup << noVerify << backupDir << note;
-    if (command->run != RunWrite && command->run != RunHistory)
+        foreign << dryRun << noBackup << noVerify;
+    // A station waits for controllers as long as it runs, and tells in lines.
+    if (station)
+        foreign << timeout << jsonOption;
+    if (command->run != RunWrite && !station)
+        foreign << backupDir << note;
+    if (command->run != RunWrite && !station && command->run != RunHistory)
         foreign << recordDir;
     if (command->run != RunHistory)
         foreign << controller << since;
@@ -124,13 +151,23 @@ int RunCommandLine(const QStringList &arguments) {
     }
     // An option given twice would leave one of its values unused.
     for (const QCommandLineOption &o :
-         {port, timeout, output, backupDir, recordDir, note, controller, since})
+         {timeout, output, backupDir, recordDir, note, controller, since})
         if (parser.values(o).size() > 1)
             return usageError(name, json,
                               QStringLiteral("--%1 is given twice").arg(o.names().last()));
 
     JobOptions options;
-    options.port = parser.value(port);
+    options.ports = parser.values(port);
+    options.allPorts = parser.isSet(portsAll);
+    // Two links on one port would talk over each other.
+    QStringList seen;
+    for (const QString &p : std::as_const(options.ports)) {
+        if (p.isEmpty())
+            return usageError(name, json, QStringLiteral("--port names no port"));
+        if (seen.contains(portIdentity(p)))
+            return usageError(name, json, QStringLiteral("--port %1 is given twice").arg(p));
+        seen << portIdentity(p);
+    }
     options.files = parser.positionalArguments();
     options.output = parser.value(output);
     options.dryRun = parser.isSet(dryRun);
@@ -140,8 +177,6 @@ int RunCommandLine(const QStringList &arguments) {
     options.recordDir = parser.value(recordDir);
     options.note = parser.value(note);
     options.controller = parser.value(controller);
-    if (parser.isSet(port) && options.port.isEmpty())
-        return usageError(name, json, QStringLiteral("--port names no port"));
     // An empty folder would quietly mean the default one.
     if (parser.isSet(backupDir) && options.backupDir.isEmpty())
         return usageError(name, json, QStringLiteral("--backup-dir names no folder"));
@@ -165,11 +200,11 @@ int RunCommandLine(const QStringList &arguments) {
                                   .arg(parser.value(timeout)));
         options.connectTimeoutMs = int(seconds * 1000);
     }
-    const int files = options.port.isEmpty() ? command->files : command->filesOnLink;
+    const int files = options.onPorts() ? command->filesOnLink : command->files;
     if (files < 0)
         return usageError(name, json,
-                          options.port.isEmpty() ? QStringLiteral("--port is needed")
-                                                 : QStringLiteral("--port is not taken here"));
+                          options.onPorts() ? QStringLiteral("--port is not taken here")
+                                            : QStringLiteral("--port is needed (or --ports-all)"));
     if (options.files.size() != files)
         return usageError(
             name, json,

@@ -3,43 +3,59 @@
 #include "link/OutcomeText.h"
 
 #include <QDateTime>
-#include <QTimer>
 
 ConsoleLink::ConsoleLink(QObject *parent) : QObject(parent), link_(transport_) {
+    // The links of many ports share one thread: none may sleep through its waits.
+    link_.setTimedPauses(true);
     link_.setBackupSaver([this](const HeldValues &held) {
         return SaveBackup(backupFolder_, held, QDateTime::currentDateTime());
+    });
+    deadline_.setSingleShot(true);
+    connect(&deadline_, &QTimer::timeout, this, [this] {
+        // The identity came in the same turn of the event loop.
+        if (!running_ || link_.connected())
+            return;
+        link_.disconnectPort();
+        end({ExitStatus::NoLink,
+             QStringLiteral("The controller on %1 did not answer within %2 s. Check the cable "
+                            "and the controller's power, then try again.")
+                 .arg(port_, QString::number(deadline_.interval() / 1000.0)),
+             std::nullopt, QString(), false, false});
     });
     connect(&link_, &ControllerLink::progress, this, [this](const LinkProgress &progress) {
         if (onProgress)
             onProgress(progress.text());
     });
-    connect(&link_, &ControllerLink::identified, this, [this] { end(); });
+    connect(&link_, &ControllerLink::identified, this, [this] {
+        if (running_)
+            end(Outcome{});
+    });
+    connect(&link_, &ControllerLink::disconnected, this, [this] { lineLost_ = true; });
     connect(&link_, &ControllerLink::finished, this, [this](const LinkOutcome &outcome) {
         // The first word of an operation is the one to tell.
-        if (running_ && !outcome_)
-            outcome_ = outcome;
-        end();
+        if (running_)
+            end(told(outcome));
     });
 }
 
 ConsoleLink::~ConsoleLink() = default;
 
-void ConsoleLink::end() {
+void ConsoleLink::end(Outcome result) {
+    deadline_.stop();
     running_ = false;
-    // The loop ends once the running handler has returned.
-    loop_.quit();
+    result_ = std::move(result);
+    if (const std::coroutine_handle<> job = std::exchange(awaiting_, nullptr))
+        QMetaObject::invokeMethod(
+            this, [job] { job.resume(); }, Qt::QueuedConnection);
 }
 
-template <class Start> ConsoleLink::Outcome ConsoleLink::run(Start &&start) {
-    outcome_.reset();
+template <class Start> ConsoleLink::Awaited ConsoleLink::run(Start &&start) {
+    result_ = Outcome{};
     running_ = true;
+    // An operation may end while it starts (a value refused, a request that
+    // could not be sent): it is then not awaited.
     start();
-    // An operation may have ended while it started (a value refused, a request
-    // that could not be sent).
-    if (running_)
-        loop_.exec();
-    running_ = false;
-    return outcome_ ? told(*outcome_) : Outcome{};
+    return Awaited(*this);
 }
 
 ExitStatus ConsoleLink::StatusOf(const LinkOutcome &outcome) {
@@ -82,50 +98,40 @@ ConsoleLink::Outcome ConsoleLink::told(const LinkOutcome &outcome) const {
     return out;
 }
 
-ConsoleLink::Outcome ConsoleLink::connectTo(const QString &port, int timeoutMs) {
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    bool gaveUp = false;
-    connect(&deadline, &QTimer::timeout, this, [&] {
-        // The identity came in the same turn of the event loop.
-        if (!running_ || link_.connected())
-            return;
-        gaveUp = true;
-        link_.disconnectPort();
-        end();
-    });
-    std::optional<QString> error;
-    Outcome outcome = run([&] {
-        error = link_.connectTo(port);
-        if (error) {
-            end();
+ConsoleLink::Awaited ConsoleLink::connectTo(const QString &port, int timeoutMs) {
+    port_ = port;
+    lineLost_ = false;
+    return run([&] {
+        if (const std::optional<QString> error = link_.connectTo(port)) {
+            end({ExitStatus::NoLink, *error, std::nullopt, QString(), false, false});
             return;
         }
-        deadline.start(timeoutMs);
+        if (timeoutMs > 0)
+            deadline_.start(timeoutMs);
     });
-    if (error)
-        return {ExitStatus::NoLink, *error, std::nullopt, QString(), false};
-    if (gaveUp)
-        return {ExitStatus::NoLink,
-                QStringLiteral("The controller on %1 did not answer within %2 s. Check the cable "
-                               "and the controller's power, then try again.")
-                    .arg(port, QString::number(timeoutMs / 1000.0)),
-                std::nullopt, QString(), false};
-    return outcome;
 }
 
-ConsoleLink::Outcome ConsoleLink::readAll() {
+ConsoleLink::Awaited ConsoleLink::readAll() {
     return run([this] { link_.readAll(); });
 }
 
-ConsoleLink::Outcome ConsoleLink::fetch() {
+ConsoleLink::Awaited ConsoleLink::fetch() {
     return run([this] { link_.fetch(); });
 }
 
-ConsoleLink::Outcome ConsoleLink::writeAll(const Settings &settings) {
+ConsoleLink::Awaited ConsoleLink::writeAll(const Settings &settings) {
     Settings values = settings;
     values.identity = identity();
     return run([&] { link_.writeAll(values); });
+}
+
+void ConsoleLink::stop() {
+    const bool wasRunning = running_;
+    // A write is ended without an outcome: the record tells that it was stopped.
+    link_.disconnectPort();
+    if (wasRunning && running_)
+        end({ExitStatus::NoLink, QStringLiteral("Stopped: the port %1 was closed").arg(port_),
+             std::nullopt, QString(), false, true});
 }
 
 void ConsoleLink::setWriting(bool backup, bool verify, const QString &backupFolder) {

@@ -3,8 +3,8 @@
 #include "cli/FieldTable.h"
 #include "cli/Jobs.h"
 #include "cli/Report.h"
-#include "system/EscapedText.h"
 #include "protocol/ControllerInfo.h"
+#include "system/EscapedText.h"
 
 namespace {
 // The JSON keys of the identity, in the order of ControllerInfo.
@@ -36,43 +36,48 @@ QJsonObject IdentityJson(const ControllerIdentity &identity) {
     return out;
 }
 
-bool ConnectController(ConsoleLink &link, const JobOptions &options, Report &report,
-                       ExitStatus &status) {
-    report.data().insert(QStringLiteral("port"), options.port);
-    report.progress(QStringLiteral("Connecting to %1...").arg(options.port));
-    const ConsoleLink::Outcome outcome = link.connectTo(options.port, options.connectTimeoutMs);
+Task<bool> ConnectController(PortWork work, const JobOptions &options, ExitStatus &status) {
+    Report &report = work.report;
+    report.data().insert(QStringLiteral("port"), work.port);
+    report.progress(QStringLiteral("Connecting to %1...").arg(work.port));
+    const ConsoleLink::Outcome outcome =
+        co_await work.link.connectTo(work.port, options.connectTimeoutMs);
     if (outcome.status != ExitStatus::Done) {
-        status = OperationFailed(outcome, options, report);
-        return false;
+        status = OperationFailed(outcome, work.port, report);
+        co_return false;
     }
-    report.data().insert(QStringLiteral("identity"), IdentityJson(link.identity()));
-    report.progress(
-        QStringLiteral("Connected to %1 %2")
-            .arg(EscapedText(link.identity().manufacturer), EscapedText(link.identity().model)));
-    return true;
+    const ControllerIdentity &identity = work.link.identity();
+    report.data().insert(QStringLiteral("identity"), IdentityJson(identity));
+    report.controller = ControllerName(identity);
+    report.progress(QStringLiteral("Connected to %1").arg(report.controller));
+    co_return true;
 }
 
-bool ReadController(ConsoleLink &link, ReadKind kind, const JobOptions &options, Report &report,
-                    ExitStatus &status) {
-    const ConsoleLink::Outcome outcome = kind == ReadKind::Fetch ? link.fetch() : link.readAll();
+Task<bool> ReadController(PortWork work, ReadKind kind, ExitStatus &status) {
+    Report &report = work.report;
+    ConsoleLink::Outcome outcome;
+    if (kind == ReadKind::Fetch)
+        outcome = co_await work.link.fetch();
+    else
+        outcome = co_await work.link.readAll();
     if (outcome.status != ExitStatus::Done) {
-        status = OperationFailed(outcome, options, report);
-        return false;
+        status = OperationFailed(outcome, work.port, report);
+        co_return false;
     }
     if (!outcome.message.isEmpty())
         report.progress(outcome.message);
     // The window shows only a low-battery voltage among the controller's choices.
-    const Settings &held = link.held().values();
+    const Settings &held = work.link.held().values();
     const QStringList choices = LowBatteryChoicesFor(held.identity);
     if (!choices.contains(held.lowBattery()))
         report.warn(QStringLiteral("%1: the controller holds %2 %3, which is none of the "
                                    "choices of a %4 controller")
-                        .arg(options.port, LabelName(FieldId::BasLowBat), held.lowBattery(),
+                        .arg(work.port, LabelName(FieldId::BasLowBat), held.lowBattery(),
                              EscapedText(held.identity.nominalVoltage)));
-    return true;
+    co_return true;
 }
 
-ExitStatus OperationFailed(const ConsoleLink::Outcome &outcome, const JobOptions &options,
+ExitStatus OperationFailed(const ConsoleLink::Outcome &outcome, const QString &port,
                            Report &report) {
-    return report.fail(outcome.status, About(options.port, outcome.message));
+    return report.fail(outcome.status, About(port, outcome.message));
 }

@@ -2,7 +2,7 @@
 // The steps every command that talks to the controller takes: connecting (the
 // port opened and the identity asked for as the window's Connect does, bounded
 // by --connect-timeout) and reading, and how their failures end the command.
-#include "cli/ConsoleLink.h"
+#include "cli/PortRuns.h"
 
 #include <QJsonObject>
 #include <QStringList>
@@ -10,11 +10,10 @@
 struct JobOptions;
 class Report;
 
-// Connects link to the port of options; true once the controller has identified
-// itself (the report then holds "port" and "identity"). Otherwise the report
-// holds the failure, and status says so.
-bool ConnectController(ConsoleLink &link, const JobOptions &options, Report &report,
-                       ExitStatus &status);
+// Connects the link of work to its port; true once the controller has
+// identified itself (the report then holds "port" and "identity", and names
+// the controller). Otherwise the report holds the failure, and status says so.
+Task<bool> ConnectController(PortWork work, const JobOptions &options, ExitStatus &status);
 
 // How the controller's settings are read.
 enum class ReadKind {
@@ -25,11 +24,10 @@ enum class ReadKind {
 // Reads what the controller holds; true when it was read (the values are
 // link.held().values()). A value the window would not show as the controller
 // holds it is a warning.
-bool ReadController(ConsoleLink &link, ReadKind kind, const JobOptions &options, Report &report,
-                    ExitStatus &status);
+Task<bool> ReadController(PortWork work, ReadKind kind, ExitStatus &status);
 
 // Ends a command with the failure of an operation, naming the port.
-ExitStatus OperationFailed(const ConsoleLink::Outcome &outcome, const JobOptions &options,
+ExitStatus OperationFailed(const ConsoleLink::Outcome &outcome, const QString &port,
                            Report &report);
 
 // The six Controller Info texts with the window's captions (escaped, see

@@ -3,10 +3,11 @@
 #include "cli/ControllerSteps.h"
 #include "cli/FieldTable.h"
 #include "cli/Jobs.h"
+#include "cli/PortRuns.h"
 #include "cli/ProfileFiles.h"
 #include "cli/Report.h"
-#include "system/Exceptions.h"
 #include "protocol/HeldValues.h"
+#include "system/Exceptions.h"
 
 namespace {
 std::optional<LoadedProfile> load(const QString &path, Report &report) {
@@ -34,8 +35,37 @@ ExitStatus show(const QString &a, const QString &b, const QList<FieldDifference>
 }
 } // namespace
 
+namespace {
+Task<ExitStatus> diffOn(PortWork work, const LoadedProfile &asFile, const JobOptions &options) {
+    const QString &path = options.files.first();
+    Report &report = work.report;
+    ExitStatus status = ExitStatus::Done;
+    const bool connected = co_await ConnectController(work, options, status);
+    if (!connected)
+        co_return status;
+    const bool read = co_await ReadController(work, ReadKind::Fetch, status);
+    if (!read)
+        co_return status;
+    // The profile as a write would send it to this controller, from what was
+    // read before: the file is not read again.
+    const Settings profile = ForController(asFile, work.link.identity());
+    for (const QString &warning : BoundWarnings(path, asFile.settings, profile))
+        report.warn(warning);
+    // A byte the controller holds that no profile can hold differs from any file.
+    const QList<FieldDifference> differences = HeldDifferences(work.link.held(), profile);
+    report.outcome = differences.isEmpty()
+                         ? QStringLiteral("no field differs from %1").arg(path)
+                         : QStringLiteral("%1 %2 from %3")
+                               .arg(QString::number(differences.size()),
+                                    differences.size() == 1 ? QStringLiteral("field differs")
+                                                            : QStringLiteral("fields differ"),
+                                    path);
+    co_return show(work.port, path, differences, report);
+}
+} // namespace
+
 ExitStatus RunDiff(const JobOptions &options, Report &report) {
-    if (options.port.isEmpty()) {
+    if (!options.onPorts()) {
         const std::optional<LoadedProfile> a = load(options.files[0], report);
         const std::optional<LoadedProfile> b = a ? load(options.files[1], report) : std::nullopt;
         if (!b)
@@ -44,21 +74,10 @@ ExitStatus RunDiff(const JobOptions &options, Report &report) {
                     report);
     }
 
-    const QString &path = options.files.first();
-    const std::optional<LoadedProfile> asFile = load(path, report);
+    const std::optional<LoadedProfile> asFile = load(options.files.first(), report);
     if (!asFile)
         return ExitStatus::Usage;
-    ConsoleLink link;
-    link.onProgress = [&report](const QString &step) { report.progress(step); };
-    ExitStatus status = ExitStatus::Done;
-    if (!ConnectController(link, options, report, status) ||
-        !ReadController(link, ReadKind::Fetch, options, report, status))
-        return status;
-    // The profile as a write would send it to this controller, from what was
-    // read before: the file is not read again.
-    const Settings profile = ForController(*asFile, link.identity());
-    for (const QString &warning : BoundWarnings(path, asFile->settings, profile))
-        report.warn(warning);
-    // A byte the controller holds that no profile can hold differs from any file.
-    return show(options.port, path, HeldDifferences(link.held(), profile), report);
+    return RunOnPorts(options, report, [&asFile, &options](PortWork work) {
+        return diffOn(work, *asFile, options);
+    });
 }

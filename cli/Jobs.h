@@ -10,7 +10,9 @@
 class Report;
 
 struct JobOptions {
-    QString port;
+    // The ports named with --port, in their order, and --ports-all.
+    QStringList ports;
+    bool allPorts = false;
     int connectTimeoutMs = 10000;
     QStringList files; // the profiles named on the command line
     QString output;    // read -o
@@ -24,6 +26,11 @@ struct JobOptions {
     QString note;
     QString controller;
     QDateTime since; // invalid: from the first
+
+    // A port is named, or every USB adapter.
+    bool onPorts() const { return allPorts || !ports.isEmpty(); }
+    // Several ports at once: a line for each and a table at the end.
+    bool batch() const { return allPorts || ports.size() > 1; }
 };
 
 ExitStatus RunPorts(const JobOptions &options, Report &report);
@@ -32,3 +39,4 @@ ExitStatus RunRead(const JobOptions &options, Report &report);
 ExitStatus RunWrite(const JobOptions &options, Report &report);
 ExitStatus RunDiff(const JobOptions &options, Report &report);
 ExitStatus RunHistory(const JobOptions &options, Report &report);
+ExitStatus RunStation(const JobOptions &options, Report &report);

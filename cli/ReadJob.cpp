@@ -1,42 +1,93 @@
-// quorvel read: Read Flash, shown as a table of fields or saved as a profile.
+// quorvel read: Read Flash, shown as a table of fields or saved as a profile;
+// of several ports, each saved in a folder.
 #include "cli/ControllerSteps.h"
 #include "cli/FieldTable.h"
 #include "cli/Jobs.h"
 #include "cli/ProfileFiles.h"
 #include "cli/Report.h"
-#include "system/Exceptions.h"
 #include "profiles/FileCheck.h"
+#include "system/Exceptions.h"
 
-ExitStatus RunRead(const JobOptions &options, Report &report) {
-    const QString &output = options.output;
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+namespace {
+// Where the profile of port goes in folder: the port's own name
+// ("ttyUSB3.el", "COM3.el"), with "-2", "-3", ... where another port of the
+// same name took it.
+QString profileInFolder(const QString &folder, const QString &port, QSet<QString> &taken) {
+    QString name = QFileInfo(port).fileName();
+    for (QChar &c : name)
+        if (!c.isLetterOrNumber() && c != u'-' && c != u'_' && c != u'.')
+            c = u'_';
+    if (name.isEmpty())
+        name = QStringLiteral("port");
+    QString file = name + QStringLiteral(".el");
+    for (int n = 2; taken.contains(file); ++n)
+        file = QStringLiteral("%1-%2.el").arg(name).arg(n);
+    taken.insert(file);
+    return QDir(folder).filePath(file);
+}
+
+Task<ExitStatus> readOn(PortWork work, const JobOptions &options, QSet<QString> &taken) {
+    Report &report = work.report;
+    const QString output = options.batch() && !options.output.isEmpty()
+                               ? profileInFolder(options.output, work.port, taken)
+                               : options.output;
     report.data().insert(QStringLiteral("profile"), output.isEmpty() ? QJsonValue() : output);
-    // A folder or a device where the profile should go is refused before the line is used.
-    try {
-        if (!output.isEmpty())
-            (void)ProfileFileExists(output);
-    } catch (const EError &e) {
-        return report.fail(ExitStatus::Usage, e.message());
-    }
-
-    ConsoleLink link;
-    link.onProgress = [&report](const QString &step) { report.progress(step); };
     ExitStatus status = ExitStatus::Done;
-    if (!ConnectController(link, options, report, status) ||
-        !ReadController(link, ReadKind::ReadFlash, options, report, status))
-        return status;
+    const bool connected = co_await ConnectController(work, options, status);
+    if (!connected)
+        co_return status;
+    const bool read = co_await ReadController(work, ReadKind::ReadFlash, status);
+    if (!read)
+        co_return status;
     // What the controller holds, the low-battery voltage as it is.
-    const Settings &values = link.held().values();
+    const Settings &values = work.link.held().values();
     report.data().insert(QStringLiteral("fields"), FieldsJson(values));
 
     if (output.isEmpty()) {
         report.print(FieldTable(values));
-        return ExitStatus::Done;
+        report.outcome = QStringLiteral("read");
+        co_return ExitStatus::Done;
     }
     try {
         SaveNewProfile(output, values);
     } catch (const EError &e) {
-        return report.fail(ExitStatus::Usage, About(output, e.message()));
+        co_return report.fail(ExitStatus::Usage, About(output, e.message()));
     }
     report.progress(QStringLiteral("Saved %1").arg(output));
-    return ExitStatus::Done;
+    report.outcome = QStringLiteral("saved as %1").arg(QDir::toNativeSeparators(output));
+    co_return ExitStatus::Done;
+}
+} // namespace
+
+ExitStatus RunRead(const JobOptions &options, Report &report) {
+    const QString &output = options.output;
+    if (options.batch()) {
+        // Each port's profile goes into the folder, made when it is missing.
+        report.data().insert(QStringLiteral("folder"), output);
+        if (output.isEmpty())
+            return report.fail(ExitStatus::Usage,
+                               QStringLiteral("reading several ports needs -o FOLDER, the folder "
+                                              "each port's profile is saved in"));
+        if (!QFileInfo(output).isDir() && !QDir().mkpath(output))
+            return report.fail(ExitStatus::Usage,
+                               QStringLiteral("%1 is no folder, and none can be made there")
+                                   .arg(QDir::toNativeSeparators(output)));
+    } else {
+        report.data().insert(QStringLiteral("profile"), output.isEmpty() ? QJsonValue() : output);
+        // A folder or a device where the profile should go is refused before
+        // the line is used.
+        try {
+            if (!output.isEmpty())
+                (void)ProfileFileExists(output);
+        } catch (const EError &e) {
+            return report.fail(ExitStatus::Usage, e.message());
+        }
+    }
+    QSet<QString> taken;
+    return RunOnPorts(options, report,
+                      [&options, &taken](PortWork work) { return readOn(work, options, taken); });
 }

@@ -72,8 +72,14 @@ ExitStatus UncaughtFailure(const std::exception_ptr &failure, QString &message) 
 
 Report::Report(QString command, bool json) : command_(std::move(command)), json_(json) {}
 
+Report Report::ForPort(const QString &command, bool json, const QString &port) {
+    Report report(command, json);
+    report.port_ = port;
+    return report;
+}
+
 void Report::print(const QStringList &lines) {
-    if (json_)
+    if (json_ || !port_.isEmpty())
         return;
     for (const QString &line : lines)
         put(stdout, line + u'\n');
@@ -82,20 +88,40 @@ void Report::print(const QStringList &lines) {
 void Report::warn(const QString &text) {
     warnings_ << text;
     if (!json_)
-        put(stderr, QStringLiteral("%1: warning: %2\n").arg(ProgramName(), text));
+        put(stderr, QStringLiteral("%1: warning: %2\n")
+                        .arg(ProgramName(), port_.isEmpty() ? text : About(port_, text)));
 }
 
 void Report::progress(const QString &text) {
     static const bool terminal = standardErrorIsTerminal();
     if (terminal)
-        put(stderr, text + u'\n');
+        put(stderr, (port_.isEmpty() ? text : About(port_, text)) + u'\n');
 }
 
 ExitStatus Report::fail(ExitStatus status, const QString &text) {
     error_ = text;
-    if (!json_)
+    if (!json_ && port_.isEmpty())
         put(stderr, QStringLiteral("%1: %2\n").arg(ProgramName(), text));
     return status;
+}
+
+void Report::notice(const QString &text) {
+    put(stderr, text + u'\n');
+}
+
+QString Report::error() const {
+    const QString named = port_ + QStringLiteral(": ");
+    return !port_.isEmpty() && error_.startsWith(named) ? error_.mid(named.size()) : error_;
+}
+
+QJsonObject Report::entry(ExitStatus status) const {
+    QJsonObject out = data_;
+    out.insert(QStringLiteral("port"), port_);
+    out.insert(QStringLiteral("exitStatus"), int(status));
+    out.insert(QStringLiteral("error"), error_.isEmpty() ? QJsonValue() : QJsonValue(error()));
+    out.insert(QStringLiteral("warnings"), QJsonArray::fromStringList(warnings_));
+    out.insert(QStringLiteral("outcome"), outcome.isEmpty() ? QJsonValue() : QJsonValue(outcome));
+    return out;
 }
 
 int Report::finish(ExitStatus status) {

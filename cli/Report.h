@@ -12,7 +12,12 @@
 class Report {
 public:
     Report(QString command, bool json);
+    // The report of one port among several: its plain lines are not printed
+    // (the batch prints a line for the port), warnings and progress name the
+    // port, and its failure is kept for that line rather than printed.
+    static Report ForPort(const QString &command, bool json, const QString &port);
 
+    const QString &command() const { return command_; }
     bool json() const { return json_; }
     // The command's own keys of the JSON object.
     QJsonObject &data() { return data_; }
@@ -25,12 +30,28 @@ public:
     // Records the error that ends the command, and its status.
     ExitStatus fail(ExitStatus status, const QString &text);
 
+    // Always on standard error, even with --json: a summary at the end.
+    void notice(const QString &text);
+
     // Prints the JSON object with --json and gives the exit code.
     int finish(ExitStatus status);
+
+    // --- one port among several ---
+    // The controller that answered ("TMSL QRVL"), and the outcome in a few
+    // words ("12 fields changed, verified"), for the port's line.
+    QString controller;
+    QString outcome;
+    // The failure's message without the port in front; empty when none.
+    QString error() const;
+    // The port's entry of the JSON object: the command's keys, the status, the
+    // failure, the warnings and the outcome.
+    QJsonObject entry(ExitStatus status) const;
 
 private:
     QString command_;
     bool json_;
+    // The port of a report among several; empty for the command's own.
+    QString port_;
     QJsonObject data_;
     QStringList warnings_;
     QString error_;

@@ -5,6 +5,7 @@
 #include "cli/FieldTable.h"
 #include "cli/Jobs.h"
 #include "cli/ProfileFiles.h"
+#include "cli/RecordedWrite.h"
 #include "cli/Report.h"
 #include "protocol/HeldValues.h"
 #include "protocol/ParameterBlocks.h"
@@ -55,25 +56,30 @@ QStringList changeTable(const HeldValues &held, const Settings &profile,
     return AlignedColumns(rows);
 }
 
-ExitStatus dryRun(ConsoleLink &link, const Settings &values, const JobOptions &options,
-                  Report &report) {
+Task<ExitStatus> dryRun(PortWork work, const Settings &values, const QString &path) {
+    Report &report = work.report;
     ExitStatus status = ExitStatus::Done;
-    if (!ReadController(link, ReadKind::Fetch, options, report, status))
-        return status;
-    const QList<FieldDifference> changes = HeldDifferences(link.held(), values);
+    const bool read = co_await ReadController(work, ReadKind::Fetch, status);
+    if (!read)
+        co_return status;
+    const QList<FieldDifference> changes = HeldDifferences(work.link.held(), values);
     report.data().insert(
         QStringLiteral("changes"),
         DifferencesJson(changes, QStringLiteral("controller"), QStringLiteral("profile")));
-    report.print(changeTable(link.held(), values, changes));
+    report.print(changeTable(work.link.held(), values, changes));
     report.print(QStringLiteral("%1 of %2 fields would change; nothing was written.")
                      .arg(changes.size())
                      .arg(FieldCount));
+    report.outcome = QStringLiteral("%1 of %2 fields would change, nothing was written")
+                         .arg(changes.size())
+                         .arg(FieldCount);
     if (const std::optional<Refusal> refusal = firstRefusal(values)) {
         report.data().insert(QStringLiteral("refused"),
                              refusalJson(refusal->field, refusal->message));
-        return report.fail(ExitStatus::Refused, About(options.files.first(), refusal->message));
+        report.outcome.clear();
+        co_return report.fail(ExitStatus::Refused, About(path, refusal->message));
     }
-    return ExitStatus::Done;
+    co_return ExitStatus::Done;
 }
 
 // What became of each block: true when stored, false when not (never sent,
@@ -101,41 +107,26 @@ QJsonValue writtenJson(const ConsoleLink &link) {
     return false;
 }
 
-// The controller's rejection, with the field and what Write Flash wrote before it.
-QString rejectionText(const ConsoleLink::Outcome &outcome) {
-    QString progress = outcome.progress;
-    progress[0] = progress[0].toUpper();
-    return QStringLiteral("%1 (%2: %3) %4.")
-        .arg(outcome.message, PageCaption(Info(*outcome.field).page), FieldTitle(*outcome.field),
-             progress);
-}
-} // namespace
-
-ExitStatus RunWrite(const JobOptions &options, Report &report) {
-    const QString &path = options.files.first();
-    QJsonObject &data = report.data();
-    data.insert(QStringLiteral("profile"), path);
-    data.insert(QStringLiteral("dryRun"), options.dryRun);
+// The keys of a port's write, before it is known what becomes of it.
+void insertWriteKeys(QJsonObject &data) {
     data.insert(QStringLiteral("written"), false);
     data.insert(QStringLiteral("verified"), false);
     for (const char *key :
          {"fields", "changes", "refused", "message", "backup", "blocks", "record"})
         data.insert(QLatin1String(key), QJsonValue());
+}
 
-    LoadedProfile asFile;
-    try {
-        asFile = LoadProfile(path);
-    } catch (const EError &e) {
-        return report.fail(ExitStatus::Usage, e.message());
-    }
-    for (const QString &warning : DefaultedKeyWarnings(path, asFile))
-        report.warn(warning);
+Task<ExitStatus> writeOn(PortWork work, const LoadedProfile &asFile, const JobOptions &options) {
+    const QString &path = options.files.first();
+    Report &report = work.report;
+    ConsoleLink &link = work.link;
+    QJsonObject &data = report.data();
+    insertWriteKeys(data);
 
-    ConsoleLink link;
-    link.onProgress = [&report](const QString &step) { report.progress(step); };
     ExitStatus status = ExitStatus::Done;
-    if (!ConnectController(link, options, report, status))
-        return status;
+    const bool connected = co_await ConnectController(work, options, status);
+    if (!connected)
+        co_return status;
 
     // As the window loads it once connected: the controller's maximum current
     // bounds the current limit. The file is not read again.
@@ -145,39 +136,61 @@ ExitStatus RunWrite(const JobOptions &options, Report &report) {
     data.insert(QStringLiteral("fields"), FieldsJson(values));
 
     if (options.dryRun)
-        return dryRun(link, values, options, report);
+        co_return co_await dryRun(work, values, path);
 
     link.setWriting(options.backup, options.verify,
                     options.backupDir.isEmpty() ? DefaultBackupFolder() : options.backupDir);
     ServiceRecorder recorder(ProgramName(), QCoreApplication::applicationVersion());
     if (!options.recordDir.isEmpty())
         recorder.folder = options.recordDir;
-    recorder.context.port = options.port;
+    recorder.context.port = work.port;
     recorder.context.profile = QFileInfo(path).absoluteFilePath();
     recorder.context.note = options.note;
-    link.setWriteRecorder(recorder.hooks());
-    const ConsoleLink::Outcome outcome = link.writeAll(values);
+    const WriteOutcome outcome = co_await WriteRecorded(link, values, recorder);
     if (!recorder.lastId().isEmpty())
         data.insert(QStringLiteral("record"), recorder.lastId());
     if (!recorder.lastError().isEmpty())
         report.warn(recorder.lastError());
-    data.insert(QStringLiteral("message"), outcome.message);
+    data.insert(QStringLiteral("message"), outcome.link.message);
     data.insert(QStringLiteral("blocks"), blocksJson(link));
     data.insert(QStringLiteral("written"), writtenJson(link));
     if (!link.lastBackup().isEmpty()) {
         data.insert(QStringLiteral("backup"), link.lastBackup());
         report.print(QStringLiteral("Backup: %1").arg(QDir::toNativeSeparators(link.lastBackup())));
     }
-    if (outcome.status == ExitStatus::Done) {
+    if (outcome.link.status == ExitStatus::Done) {
         data.insert(QStringLiteral("verified"), options.verify);
-        report.print(outcome.message);
-        return ExitStatus::Done;
+        report.print(outcome.link.message);
+        report.outcome = WrittenText(outcome.changes, options.verify);
+        co_return ExitStatus::Done;
     }
-    if (outcome.field)
-        data.insert(QStringLiteral("refused"), refusalJson(outcome.field, outcome.message));
-    if (outcome.nothingSent) // a value of the profile this controller cannot take
-        return report.fail(outcome.status, About(path, outcome.message));
-    if (!outcome.progress.isEmpty()) // the controller rejected a field
-        return report.fail(outcome.status, About(options.port, rejectionText(outcome)));
-    return OperationFailed(outcome, options, report);
+    if (outcome.link.field)
+        data.insert(QStringLiteral("refused"),
+                    refusalJson(outcome.link.field, outcome.link.message));
+    if (outcome.link.nothingSent) // a value of the profile this controller cannot take
+        co_return report.fail(outcome.link.status, About(path, outcome.link.message));
+    if (!outcome.link.progress.isEmpty()) // the controller rejected a field
+        co_return report.fail(outcome.link.status, About(work.port, RejectionText(outcome.link)));
+    co_return OperationFailed(outcome.link, work.port, report);
+}
+} // namespace
+
+ExitStatus RunWrite(const JobOptions &options, Report &report) {
+    const QString &path = options.files.first();
+    report.data().insert(QStringLiteral("profile"), path);
+    report.data().insert(QStringLiteral("dryRun"), options.dryRun);
+    if (!options.batch())
+        insertWriteKeys(report.data());
+
+    LoadedProfile asFile;
+    try {
+        asFile = LoadProfile(path);
+    } catch (const EError &e) {
+        return report.fail(ExitStatus::Usage, e.message());
+    }
+    for (const QString &warning : DefaultedKeyWarnings(path, asFile))
+        report.warn(warning);
+    return RunOnPorts(options, report, [&asFile, &options](PortWork work) {
+        return writeOn(work, asFile, options);
+    });
 }

@@ -562,9 +562,15 @@ private slots:
         QTest::newRow("empty backup folder")
             << QStringList{"write", "--port", "/dev/null", "a.el", "--backup-dir", ""}
             << "--backup-dir names no folder";
-        QTest::newRow("port twice")
-            << QStringList{"info", "--port", "/dev/null", "--port", "/dev/zero"}
-            << "--port is given twice";
+        QTest::newRow("same port twice")
+            << QStringList{"info", "--port", "/dev/null", "--port", "/dev/null"}
+            << "--port /dev/null is given twice";
+        QTest::newRow("same port by another path")
+            << QStringList{"info", "--port", "/dev/null", "--port", "/dev/../dev/null"}
+            << "--port /dev/../dev/null is given twice";
+        QTest::newRow("demo controller twice")
+            << QStringList{"info", "--port", "demo", "--port", "Demo controller"}
+            << "--port Demo controller is given twice";
         QTest::newRow("empty record folder")
             << QStringList{"history", "--record-dir", ""} << "--record-dir names no folder";
         QTest::newRow("note to a read")

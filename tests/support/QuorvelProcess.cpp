@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QTest>
+#include <csignal>
+#include <sys/types.h>
 
 const QTemporaryDir &QuorvelDataHome() {
     static const QTemporaryDir home;
@@ -44,6 +46,68 @@ QuorvelRun RunQuorvel(const QStringList &arguments, const std::function<bool()> 
     run.out = QString::fromUtf8(process.readAllStandardOutput());
     run.err = QString::fromUtf8(process.readAllStandardError());
     return run;
+}
+
+QuorvelSession::QuorvelSession(const QStringList &arguments) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), QuorvelDataHome().path());
+    process_.setProcessEnvironment(environment);
+    QObject::connect(&process_, &QProcess::readyReadStandardOutput, &process_,
+                     [this] { out_ += QString::fromUtf8(process_.readAllStandardOutput()); });
+    QObject::connect(&process_, &QProcess::readyReadStandardError, &process_,
+                     [this] { err_ += QString::fromUtf8(process_.readAllStandardError()); });
+    clock_.start();
+    process_.start(QStringLiteral(QUORVEL_PROGRAM), arguments);
+}
+
+QuorvelSession::~QuorvelSession() {
+    if (process_.state() != QProcess::NotRunning) {
+        process_.kill();
+        process_.waitForFinished();
+    }
+}
+
+bool QuorvelSession::waitForLines(int count, int timeoutMs) {
+    return QTest::qWaitFor(
+               [&] { return lines().size() >= count || process_.state() == QProcess::NotRunning; },
+               timeoutMs) &&
+           lines().size() >= count;
+}
+
+QStringList QuorvelSession::lines() const {
+    QStringList whole = out_.split(u'\n');
+    whole.removeLast(); // what follows the last line break
+    return whole;
+}
+
+void QuorvelSession::interrupt() {
+    ::kill(pid_t(process_.processId()), SIGINT);
+}
+
+void QuorvelSession::closeInput() {
+    process_.closeWriteChannel();
+}
+
+QuorvelRun QuorvelSession::finish() {
+    QuorvelRun run;
+    const bool ended = QTest::qWaitFor([&] { return process_.state() == QProcess::NotRunning; },
+                                       QuorvelFailureBoundMs);
+    run.elapsedMs = clock_.elapsed();
+    if (!ended) {
+        process_.kill();
+        process_.waitForFinished();
+    } else if (process_.exitStatus() == QProcess::NormalExit) {
+        run.exitCode = process_.exitCode();
+    }
+    out_ += QString::fromUtf8(process_.readAllStandardOutput());
+    err_ += QString::fromUtf8(process_.readAllStandardError());
+    run.out = out_;
+    run.err = err_;
+    return run;
+}
+
+QString QuorvelSession::shown() const {
+    return QStringLiteral("stdout:\n%1\nstderr:\n%2").arg(out_, err_);
 }
 
 QString Shown(const QuorvelRun &run) {

@@ -6,7 +6,9 @@
 //   QVERIFY2(run.exitCode == 0, qPrintable(Shown(run)));
 #include "support/ControllerSim.h"
 
+#include <QElapsedTimer>
 #include <QMap>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -38,6 +40,42 @@ QuorvelRun RunQuorvel(const QStringList &arguments, const std::function<bool()> 
                       const QString &outputFile = {}, const QString &errorFile = {});
 // Exit status and both outputs, for a failure's message.
 QString Shown(const QuorvelRun &run);
+
+// quorvel running while the test acts on the controllers, its standard output
+// read as it comes (a station, for one); its standard input stays open until
+// closeInput().
+//
+//   QuorvelSession station({"station", profile, "--port", sim.portPath()});
+//   QVERIFY2(station.waitForLines(1), qPrintable(station.shown()));
+//   station.interrupt();
+//   const QuorvelRun run = station.finish();
+class QuorvelSession {
+public:
+    explicit QuorvelSession(const QStringList &arguments);
+    ~QuorvelSession();
+    QuorvelSession(const QuorvelSession &) = delete;
+    QuorvelSession &operator=(const QuorvelSession &) = delete;
+
+    // Waits until standard output holds count whole lines, or quorvel ends.
+    bool waitForLines(int count, int timeoutMs = QuorvelFailureBoundMs);
+    // The whole lines of standard output so far.
+    QStringList lines() const;
+    // Ctrl+C, as a terminal sends it.
+    void interrupt();
+    // The end of standard input.
+    void closeInput();
+    // Waits for quorvel to end (killed after QuorvelFailureBoundMs).
+    QuorvelRun finish();
+    // What it has said so far, for a failure's message.
+    QString shown() const;
+
+private:
+    QString out_;
+    QString err_;
+    QElapsedTimer clock_;
+    // Last, so that it goes first: its signals fill the texts above.
+    QProcess process_;
+};
 
 // The profile at source with some keys changed ({"Pedal Assist/SC", "15"}),
 // saved at path; empty when it cannot be.

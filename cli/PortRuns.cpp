@@ -1,0 +1,145 @@
+#include "cli/PortRuns.h"
+
+#include "cli/FieldTable.h"
+#include "cli/Jobs.h"
+#include "cli/Report.h"
+#include "serial/SerialPortList.h"
+#include "system/EscapedText.h"
+#include "system/Exceptions.h"
+
+#include <QEventLoop>
+#include <QJsonArray>
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace {
+// One port of a batch: its link, its report and its job.
+struct PortRun {
+    PortRun(const Report &main, const QString &port)
+        : report(Report::ForPort(main.command(), main.json(), port)), port(port) {}
+    // The job's frame is gone before the link it talks to.
+    ConsoleLink link;
+    Report report;
+    QString port;
+    std::optional<Task<ExitStatus>> task;
+    ExitStatus status = ExitStatus::Done;
+};
+
+// The status of an ended task; a failure it did not expect is reported as the
+// command's would be.
+ExitStatus endedWith(const Task<ExitStatus> &task, Report &report) {
+    if (!task.failure())
+        return *task.result();
+    QString message;
+    const ExitStatus status = UncaughtFailure(task.failure(), message);
+    return report.fail(status, message);
+}
+
+ExitStatus runOne(const QString &port, Report &report, const PortJob &job) {
+    ConsoleLink link;
+    link.onProgress = [&report](const QString &step) { report.progress(step); };
+    Task<ExitStatus> task = job(PortWork{link, port, report});
+    QEventLoop loop;
+    task.start([&loop] { loop.quit(); });
+    if (!task.done())
+        loop.exec();
+    return endedWith(task, report);
+}
+
+QString outcomeOf(const PortRun &run) {
+    if (!run.report.outcome.isEmpty())
+        return run.report.outcome;
+    return run.report.error().isEmpty() ? QStringLiteral("done") : run.report.error();
+}
+} // namespace
+
+QStringList UsbAdapterPorts() {
+    QStringList ports;
+    for (const SerialPortEntry &entry : ListSerialPorts())
+        if (entry.usb)
+            ports << entry.port;
+    return ports;
+}
+
+QString PortLine(const QString &word, const QString &port, const QString &controller,
+                 const QString &outcome) {
+    return QStringLiteral("%1  %2  %3  %4")
+        .arg(word, port, controller.isEmpty() ? QStringLiteral("-") : controller, outcome);
+}
+
+QString StatusWord(const QString &command, ExitStatus status) {
+    if (status == ExitStatus::Done)
+        return QStringLiteral("OK");
+    if (status == ExitStatus::Refused && command == QLatin1String("diff"))
+        return QStringLiteral("DIFF");
+    return QStringLiteral("FAIL");
+}
+
+QString ControllerName(const ControllerIdentity &identity) {
+    return QStringLiteral("%1 %2").arg(EscapedText(identity.manufacturer),
+                                       EscapedText(identity.model));
+}
+
+ExitStatus RunOnPorts(const JobOptions &options, Report &report, const PortJob &job) {
+    QStringList ports = options.ports;
+    if (options.allPorts) {
+        try {
+            for (const QString &port : UsbAdapterPorts())
+                if (!ports.contains(port))
+                    ports << port;
+        } catch (const EError &e) {
+            return report.fail(ExitStatus::NoLink, e.message());
+        }
+        if (ports.isEmpty())
+            return report.fail(ExitStatus::NoLink,
+                               QStringLiteral("--ports-all: no USB serial adapter is plugged in"));
+    }
+    if (!options.batch())
+        return runOne(ports.first(), report, job);
+
+    std::vector<std::unique_ptr<PortRun>> runs;
+    for (const QString &port : std::as_const(ports)) {
+        runs.push_back(std::make_unique<PortRun>(report, port));
+        PortRun &run = *runs.back();
+        run.link.onProgress = [&run](const QString &step) { run.report.progress(step); };
+    }
+    QEventLoop loop;
+    qsizetype running = qsizetype(runs.size());
+    for (const std::unique_ptr<PortRun> &run : runs) {
+        PortRun &r = *run;
+        r.task.emplace(job(PortWork{r.link, r.port, r.report}));
+        // Each port's line as soon as it has ended.
+        r.task->start([&r, &running, &loop, &report] {
+            r.status = endedWith(*r.task, r.report);
+            report.print(PortLine(StatusWord(report.command(), r.status), r.port,
+                                  r.report.controller, outcomeOf(r)));
+            if (--running == 0)
+                loop.quit();
+        });
+    }
+    if (running > 0)
+        loop.exec();
+
+    ExitStatus status = ExitStatus::Done;
+    int failed = 0;
+    QList<QStringList> rows{{QStringLiteral("PORT"), QStringLiteral("CONTROLLER"),
+                             QStringLiteral("EXIT"), QStringLiteral("OUTCOME")}};
+    QJsonArray entries;
+    for (const std::unique_ptr<PortRun> &run : runs) {
+        status = std::max(status, run->status);
+        if (StatusWord(report.command(), run->status) == QLatin1String("FAIL"))
+            ++failed;
+        rows << QStringList{run->port,
+                            run->report.controller.isEmpty() ? QStringLiteral("-")
+                                                             : run->report.controller,
+                            QString::number(int(run->status)), outcomeOf(*run)};
+        entries.append(run->report.entry(run->status));
+    }
+    report.data().insert(QStringLiteral("ports"), entries);
+    report.print(QString());
+    report.print(AlignedColumns(rows));
+    if (failed > 0)
+        report.fail(status, QStringLiteral("%1 of %2 ports failed").arg(failed).arg(runs.size()));
+    return status;
+}
