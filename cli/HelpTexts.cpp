@@ -16,11 +16,17 @@ Commands:
   diff  --port PORT FILE        the fields in which the controller differs from a profile
   diff  FILE1 FILE2             the fields in which two profiles differ
   history                       the writes of the service record, newest first
+  station FILE --port PORT...   write each controller that comes on the ports,
+                                one after another, until Ctrl+C
 
 Options:
   --port PORT               the serial port: /dev/ttyUSB0, COM3; or demo, the
                             demo controller simulated inside the program (no
-                            bike needed; every run starts from its defaults)
+                            bike needed; every run starts from its defaults).
+                            Given several times, info, read, write and diff
+                            work on every port at once
+  --ports-all               every USB adapter plugged in, at once (beside the
+                            ports named with --port)
   --connect-timeout SECONDS give up connecting after this long (default 10)
   --json                    one JSON object on standard output instead of text
   -h, --help                this help; "quorvel COMMAND --help" for a command's
@@ -28,6 +34,15 @@ Options:
 
 Connecting asks for the controller's identity and repeats the request every
 half second until the controller answers, as the window's Connect does.
+
+Several ports at once: each port gets its own conversation, backup, read-back
+and entry in the service record, and a port that fails stops nothing else. A
+line goes to standard output for each port as it ends,
+  OK  /dev/ttyUSB3  TMSL QRVL  12 fields changed, verified
+(OK, FAIL, or DIFF for a diff that finds differences; the controller's
+manufacturer and model, "-" when none answered; the outcome), then a table of
+all ports with their exit status. The exit status is the highest of the
+ports'. The same port given twice is bad usage.
 Messages and warnings go to standard error; progress too, but only when it is
 a terminal. The controller's texts are shown with control characters and
 other bytes that cannot be printed escaped (ESC as \x1b, a backslash as \\);
@@ -46,7 +61,11 @@ JSON (--json): every command prints one object with the keys
   "exitStatus"  the exit status, as above
   "error"       the message that ended the command, or null
   "warnings"    an array of texts
-and the keys of the command (see "quorvel COMMAND --help"). A field is given as
+and the keys of the command (see "quorvel COMMAND --help"). Of several ports,
+"ports" holds an entry for each, in the order given, with the command's keys
+of that port and its own "port", "exitStatus", "error", "warnings" and
+"outcome" (the words of its line); "error" then says how many ports failed.
+A field is given as
   {"page": "Basic", "key": "LC", "field": "Current Limit [A]", "value": "18",
    "profileValue": 18}
 with "value" the text the window shows (empty for a list without an entry)
@@ -68,7 +87,8 @@ the system knows of each: for a USB adapter its product name and maker.
 JSON: "ports": [{"port": "/dev/ttyUSB0", "description": "FT232R USB UART (FTDI)"}]
 ("description" is null where the system knows nothing of the port).
 )help"},
-    {"info", R"help(Usage: quorvel info --port PORT [--connect-timeout SECONDS] [--json]
+    {"info", R"help(Usage: quorvel info --port PORT... [--ports-all] [--connect-timeout SECONDS]
+                    [--json]
 
 Connects and prints the controller's identity as Controller Info shows it:
 Manufacturer, Model, Hardware Ver., Firmware Ver., Nominal Voltage and
@@ -79,19 +99,24 @@ JSON: "port", and "identity": {"manufacturer", "model", "hardwareVersion",
 gave them, without the escapes of the plain output).
 )help"},
     {"read", R"help(Usage: quorvel read --port PORT [-o FILE] [--connect-timeout SECONDS] [--json]
+       quorvel read --port PORT... [--ports-all] -o FOLDER
+                    [--connect-timeout SECONDS] [--json]
 
 Connects and reads the three blocks as Read Flash does (Basic, Pedal Assist,
 Throttle Handle), then prints every field with its page, its name (with the
 unit) and its value as the window shows it.
 
   -o, --output FILE  save the settings as a profile instead, as a new file
-                     (a file already there is replaced)
+                     (a file already there is replaced); of several ports, a
+                     folder (made if missing) that gets each port's profile
+                     under the port's name: ttyUSB3.el, COM3.el
 
 JSON: "port", "identity", "fields" (every field, see "quorvel --help"),
 "profile" (FILE, or null).
 )help"},
-    {"write", R"help(Usage: quorvel write --port PORT FILE [--dry-run] [--no-backup] [--no-verify]
-                     [--backup-dir DIR] [--record-dir DIR] [--note TEXT]
+    {"write", R"help(Usage: quorvel write --port PORT... [--ports-all] FILE [--dry-run]
+                     [--no-backup] [--no-verify] [--backup-dir DIR]
+                     [--record-dir DIR] [--note TEXT]
                      [--connect-timeout SECONDS] [--json]
 
 Loads the profile FILE as the window's Load does (a key that is missing or no
@@ -122,6 +147,10 @@ stops the write before anything is sent (status 2).
 The profile is read once, before connecting: what is written is what the file
 held then, whatever becomes of the file meanwhile.
 
+Given several ports (or --ports-all), every controller is written at once,
+each with its own backup, read-back and entry in the service record; the line
+of a port that was written says how many fields changed.
+
 When the controller rejects a field, the message names it and says which
 blocks were written before; nothing is sent after the rejected block. A
 read-back that disagrees names every field that did not take (status 1). A
@@ -139,7 +168,8 @@ or the failure), "refused" (the field refused or read back otherwise:
 the service record, or null).
 )help"},
     {"diff", R"help(Usage: quorvel diff FILE1 FILE2 [--json]
-       quorvel diff --port PORT FILE [--connect-timeout SECONDS] [--json]
+       quorvel diff --port PORT... [--ports-all] FILE
+                    [--connect-timeout SECONDS] [--json]
 
 Prints the fields that differ, with both values: between two profiles, or
 between what the controller holds and a profile as writing it to this
@@ -201,6 +231,39 @@ JSON: "record" (the record file), "entries": one object per write with
                 fields read back otherwise ([{"page", "key", "field", "held",
                 "sent"}]); "step" what the controller did not answer, or where
                 the line went: "backup", "review", "write", "readBack", "check"
+)help"},
+    {"station", R"help(Usage: quorvel station FILE --port PORT... [--ports-all] [--backup-dir DIR]
+                       [--record-dir DIR] [--note TEXT]
+
+For the end of an assembly line: waits for controllers on the ports given
+(with --ports-all on every USB adapter, also those plugged in later). Whenever
+a controller answers on a port (an adapter plugged in, a bike switched on) it
+is written from the profile FILE as "quorvel write" writes, with a backup
+before and every block read back, and kept in the service record; a line on
+standard output tells the outcome:
+  OK  /dev/ttyUSB3  TMSL QRVL  12 fields changed, verified
+  FAIL  /dev/ttyUSB4  TMSL QRVL  Current Limit out of range, please reset! ...
+Then the port waits for that controller to go: it is asked for its identity
+every second, and has gone once it does not answer for 2 s or its line is
+lost. The next controller to answer there is written in turn. Each port goes
+its own way: all of them are written at once.
+
+The profile is read once, when the station starts. A port that is not there
+(an adapter not plugged in) is tried again every second.
+
+Ctrl+C, or the end of standard input (Ctrl+D on a terminal; on Windows a
+console ends with Ctrl+C), ends the station: the writes under way finish
+first, and a second Ctrl+C stops them where they are (the service record says
+so). A summary then goes to standard error: how many controllers were
+written, how many failed, and the count of each outcome as the service record
+names it ("verified", "rejected", "noAnswer", ...). Progress goes to standard
+error when it is a terminal. The exit status is the highest of the writes'
+(0 when none failed).
+
+  --backup-dir DIR  where the backups go (not empty); by default the window's
+                    folder
+  --record-dir DIR  the folder of the service record (not empty)
+  --note TEXT       the note of every write in the service record
 )help"},
 };
 } // namespace
