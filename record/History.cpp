@@ -166,6 +166,8 @@ History ReadHistory(const QString &folder) {
     const auto offset = [&record](QByteArrayView view) { return view.data() - record.constData(); };
     // By the id as written (with its quotes): the lines stay while the list is made.
     QHash<QByteArrayView, qsizetype> byId;
+    // A shop services few controllers: each one's name is made once.
+    QHash<QByteArrayView, QString> names;
     byId.reserve(read.lines.size() / 4);
     for (const RecordLine &line : std::as_const(read.lines)) {
         const QByteArrayView type = line.type;
@@ -188,7 +190,10 @@ History ReadHistory(const QString &folder) {
             WriteEntry e;
             e.id = JsonText(id);
             e.time = JsonText(line.time);
-            e.controller = controllerName(line.controller);
+            auto name = names.constFind(line.controller);
+            if (name == names.constEnd())
+                name = names.insert(line.controller, controllerName(line.controller));
+            e.controller = *name;
             if (const QString note = JsonText(line.note); !note.isEmpty())
                 e.notes << note;
             e.line = line.number;

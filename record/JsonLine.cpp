@@ -3,11 +3,23 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
+#include <array>
 #include <cctype>
 #include <cstring>
 
 namespace {
-constexpr int DeepestNesting = 64;
+// As deep as the JSON reader goes.
+constexpr int DeepestNesting = 1024;
+
+// The bytes a string's plain run stops at: its end, an escape, and the bytes
+// of a character beyond ASCII, whose UTF-8 is checked.
+constexpr std::array<bool, 256> StringStops = [] {
+    std::array<bool, 256> stops{};
+    stops['"'] = stops['\\'] = true;
+    for (int c = 0x80; c < 0x100; ++c)
+        stops[std::size_t(c)] = true;
+    return stops;
+}();
 
 class Reader {
 public:
@@ -18,7 +30,8 @@ public:
         line.error.clear();
         line.errorAt = 0;
         blanks();
-        if (!object(0, &line.members) || (blanks(), at_ != end_ && fail("text after the object"))) {
+        if (!object(0, &line.members) ||
+            (blanks(), at_ != end_ && !fail("text after the object"))) {
             line.members.clear();
             line.error = error_.isEmpty() ? QStringLiteral("no JSON object") : error_;
             line.errorAt = errorAt_;
@@ -50,51 +63,85 @@ private:
         if (!take('"'))
             return fail("a string was expected");
         while (at_ != end_) {
-            const auto c = static_cast<unsigned char>(*at_++);
-            if (c == '"')
-                return true;
-            if (c < 0x20)
-                return fail("a control character in a string");
-            if (c != '\\')
-                continue;
+            while (at_ != end_ && !StringStops[static_cast<unsigned char>(*at_)])
+                ++at_;
             if (at_ == end_)
                 break;
-            const char escaped = *at_++;
-            if (escaped == 'u') {
+            const auto c = static_cast<unsigned char>(*at_);
+            if (c >= 0x80) {
+                if (!character())
+                    return fail("a string that is no UTF-8");
+                continue;
+            }
+            if (*at_++ == '"')
+                return true;
+            // An escape: four hex digits after \u, any other character after
+            // the backslash as the JSON reader takes it.
+            if (at_ == end_)
+                break;
+            if (*at_++ == 'u')
                 for (int i = 0; i < 4; ++i, ++at_)
                     if (at_ == end_ || !std::isxdigit(static_cast<unsigned char>(*at_)))
                         return fail("a bad \\u escape");
-            } else if (!std::strchr("\"\\/bfnrt", escaped) || escaped == 0) {
-                return fail("a bad escape");
-            }
         }
         return fail("the string does not end");
     }
 
-    bool digits() {
-        const char *from = at_;
-        while (at_ != end_ && *at_ >= '0' && *at_ <= '9')
-            ++at_;
-        return at_ != from || fail("a digit was expected");
+    // One character beyond ASCII in UTF-8: no overlong form, no surrogate,
+    // nothing beyond U+10FFFF.
+    bool character() {
+        const auto byte = [this](qsizetype i) {
+            return end_ - at_ > i ? static_cast<unsigned char>(at_[i]) : 0u;
+        };
+        const unsigned lead = byte(0);
+        const auto follows = [&](qsizetype i, unsigned low = 0x80, unsigned high = 0xBF) {
+            return byte(i) >= low && byte(i) <= high;
+        };
+        int length = 0;
+        if (lead >= 0xC2 && lead <= 0xDF)
+            length = follows(1) ? 2 : 0;
+        else if (lead == 0xE0)
+            length = follows(1, 0xA0) && follows(2) ? 3 : 0;
+        else if (lead == 0xED)
+            length = follows(1, 0x80, 0x9F) && follows(2) ? 3 : 0;
+        else if (lead >= 0xE1 && lead <= 0xEF)
+            length = follows(1) && follows(2) ? 3 : 0;
+        else if (lead == 0xF0)
+            length = follows(1, 0x90) && follows(2) && follows(3) ? 4 : 0;
+        else if (lead >= 0xF1 && lead <= 0xF3)
+            length = follows(1) && follows(2) && follows(3) ? 4 : 0;
+        else if (lead == 0xF4)
+            length = follows(1, 0x80, 0x8F) && follows(2) && follows(3) ? 4 : 0;
+        at_ += length;
+        return length > 0;
     }
 
+    // A number as the JSON reader reads one: a sign, digits (one zero alone),
+    // a fraction and an exponent, each of them optional, whose text must then
+    // read as a whole number or a double within range.
     bool number() {
+        const char *from = at_;
+        const auto digits = [this] {
+            while (at_ != end_ && *at_ >= '0' && *at_ <= '9')
+                ++at_;
+        };
         take('-');
-        if (take('0')) {
-            // A leading zero stands alone.
-        } else if (!digits()) {
-            return false;
-        }
-        if (take('.') && !digits())
-            return false;
+        if (!take('0'))
+            digits();
+        if (take('.'))
+            digits();
         if (at_ != end_ && (*at_ == 'e' || *at_ == 'E')) {
             ++at_;
             if (!take('+'))
                 take('-');
-            if (!digits())
-                return false;
+            digits();
         }
-        return true;
+        const QByteArrayView text(from, at_ - from);
+        bool whole = false, real = false;
+        (void)text.toLongLong(&whole);
+        if (!whole)
+            (void)text.toDouble(&real);
+        return whole || real || fail("no number");
     }
 
     bool literal(const char *word) {

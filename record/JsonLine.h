@@ -24,8 +24,9 @@ struct JsonLine {
     QByteArrayView value(QByteArrayView key) const;
 };
 
-// Reads line (without its newline) as one JSON object (RFC 8259), blanks
-// around it allowed; nesting deeper than 64 counts as damage.
+// Reads line (without its newline) as one JSON object, as the JSON reader of
+// Qt takes it (RFC 8259, with its leniencies: a control character or an
+// unknown escape in a string, "1."), blanks around it allowed.
 JsonLine ReadJsonLine(QByteArrayView line);
 // The same into line, whose room for members is used again.
 void ReadJsonLine(QByteArrayView text, JsonLine &line);

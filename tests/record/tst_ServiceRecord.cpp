@@ -7,6 +7,7 @@
 #include "protocol/Frames.h"
 #include "protocol/ParameterBlocks.h"
 #include "record/History.h"
+#include "record/JsonLine.h"
 #include "record/RecordFile.h"
 #include "record/ServiceRecorder.h"
 #include "support/ScriptedFrames.h"
@@ -15,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -325,6 +327,32 @@ private slots:
                  qPrintable(warnings[2]));
         QCOMPARE(history.entries[1].line, 6);
         QCOMPARE(OutcomeSummary(history.entries[1]), QStringLiteral("written and verified"));
+    }
+
+    // A line is taken as the JSON reader would take it, without being built.
+    void linesCheckedAsJsonReadsThem_data() {
+        QTest::addColumn<QByteArray>("line");
+        const QByteArray deep =
+            QByteArray("{\"a\":") + QByteArray(70, '[') + QByteArray(70, ']') + '}';
+        for (const QByteArray &line :
+             {QByteArray("{}"), QByteArray(" {\"a\" : -0.5e+3 , \"b\":[true,false,null,{}]} "),
+              QByteArray("{\"a\":\"\\u00e9\\n\\\"\"}"), QByteArray("{\"a\":\"\xc3\xa9\"}"),
+              QByteArray("{\"a\":01}"), QByteArray("{\"a\":1.}"), QByteArray("{\"a\":\"\\x\"}"),
+              QByteArray("{\"a\":\"\\u12g4\"}"), QByteArray("{\"a\":[1,2,]}"),
+              QByteArray("{\"a\":tru}"), QByteArray("{\"a\":1}x"), QByteArray("{\"a\" 1}"),
+              QByteArray("{\"a\":1,}"), QByteArray("{,}"), QByteArray("[1]"),
+              QByteArray("{\"a\":\"tab\there\"}"), QByteArray("{\"a\":\"cut"), deep})
+            QTest::newRow(line.left(24).constData()) << line;
+    }
+    void linesCheckedAsJsonReadsThem() {
+        QFETCH(QByteArray, line);
+        const QJsonDocument built = QJsonDocument::fromJson(line);
+        const JsonLine read = ReadJsonLine(line);
+        QCOMPARE(read.ok(), built.isObject());
+        if (read.ok() && !read.members.isEmpty())
+            QCOMPARE(read.members.size(), built.object().size());
+        if (read.ok() && built.object().value("a").isString())
+            QCOMPARE(JsonText(read.value("a")), built.object().value("a").toString());
     }
 
     // Two programs appending at once: every line whole, none lost.
