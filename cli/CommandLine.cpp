@@ -117,8 +117,9 @@ int RunCommandLine(const QStringList &arguments) {
     const QCommandLineOption note = option({QStringLiteral("note")}, "TEXT");
     const QCommandLineOption controller = option({QStringLiteral("controller")}, "TEXT");
     const QCommandLineOption since = option({QStringLiteral("since")}, "DATE");
+    const QCommandLineOption explain = option({QStringLiteral("explain")});
     parser.addOptions({help, jsonOption, port, portsAll, timeout, output, dryRun, noBackup,
-                       noVerify, backupDir, recordDir, note, controller, since});
+                       noVerify, backupDir, recordDir, note, controller, since, explain});
     if (!parser.parse(QStringList{arguments.value(0)} + args.mid(1)))
         return usageError(name, json,
                           parser.errorText().chopped(parser.errorText().endsWith(u'.') ? 1 : 0));
@@ -129,7 +130,7 @@ int RunCommandLine(const QStringList &arguments) {
     if (!command->link)
         foreign << port << portsAll << timeout;
     if (command->run != RunRead)
-        foreign << output;
+        foreign << output << explain;
     if (command->run != RunWrite)
         foreign << dryRun << noBackup << noVerify;
     // A station waits for controllers as long as it runs, and tells in lines.
@@ -170,6 +171,12 @@ int RunCommandLine(const QStringList &arguments) {
     }
     options.files = parser.positionalArguments();
     options.output = parser.value(output);
+    options.explain = parser.isSet(explain);
+    // The explanations go with the table, which a profile saved replaces.
+    if (options.explain && parser.isSet(output))
+        return usageError(name, json,
+                          QStringLiteral("--explain goes with the table, -o saves a profile "
+                                         "instead: give one of them"));
     options.dryRun = parser.isSet(dryRun);
     options.backup = !parser.isSet(noBackup);
     options.verify = !parser.isSet(noVerify);

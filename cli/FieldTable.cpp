@@ -1,5 +1,6 @@
 #include "cli/FieldTable.h"
 
+#include "settings/FieldExplanations.h"
 #include "system/IntConv.h"
 
 namespace {
@@ -49,18 +50,38 @@ QStringList FieldTable(const Settings &settings) {
     return AlignedColumns(rows);
 }
 
+QStringList ExplainedFieldTable(const Settings &settings) {
+    QList<QStringList> rows{
+        {QStringLiteral("PAGE"), QStringLiteral("FIELD"), QStringLiteral("VALUE")}};
+    for (const FieldInfo &f : Catalogue)
+        rows << QStringList{pageOf(f.id), FieldTitle(f.id),
+                            WithUnit(f.id, ShownValue(settings, f.id))};
+    const QStringList table = AlignedColumns(rows);
+    QStringList lines{table.first()};
+    for (const FieldInfo &f : Catalogue) {
+        lines << table[qsizetype(Index(f.id)) + 1];
+        for (const QString &line : Explanation(f.id).split(u'\n'))
+            lines << QStringLiteral("    ") + line;
+    }
+    return lines;
+}
+
 QJsonObject FieldJson(FieldId field) {
     return {{QStringLiteral("page"), pageOf(field)},
             {QStringLiteral("key"), QString::fromLatin1(Info(field).key)},
             {QStringLiteral("field"), FieldTitle(field)}};
 }
 
-QJsonArray FieldsJson(const Settings &settings) {
+QJsonArray FieldsJson(const Settings &settings, bool explained) {
     QJsonArray fields;
     for (const FieldInfo &f : Catalogue) {
         QJsonObject row = FieldJson(f.id);
         row.insert(QStringLiteral("value"), settings.text(f.id));
         row.insert(QStringLiteral("profileValue"), profileValue(settings, f.id));
+        if (explained) {
+            row.insert(QStringLiteral("valueWithUnit"), WithUnit(f.id, settings.text(f.id)));
+            row.insert(QStringLiteral("explanation"), Explanation(f.id).replace(u'\n', u' '));
+        }
         fields.append(row);
     }
     return fields;

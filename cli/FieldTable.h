@@ -13,10 +13,14 @@ QString ShownValue(const Settings &settings, FieldId field);
 
 // PAGE, FIELD (its name with the unit), VALUE.
 QStringList FieldTable(const Settings &settings);
+// The same table with each value said in its unit ("25 (250 ms)"), and under
+// each field's row, indented, what the field does and its range.
+QStringList ExplainedFieldTable(const Settings &settings);
 // {"page", "key", "field", "value", "profileValue"} for each field: the shown
 // text, and the number a profile holds for it (null for a low-battery text that
-// is no number).
-QJsonArray FieldsJson(const Settings &settings);
+// is no number). Explained, each also has "valueWithUnit" ("25 (250 ms)") and
+// "explanation", what the field does and its range in one paragraph.
+QJsonArray FieldsJson(const Settings &settings, bool explained = false);
 // The page, profile key and name of one field.
 QJsonObject FieldJson(FieldId field);
 

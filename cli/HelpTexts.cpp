@@ -98,7 +98,9 @@ JSON: "port", and "identity": {"manufacturer", "model", "hardwareVersion",
 "firmwareVersion", "nominalVoltage", "maxCurrent"} (texts as the controller
 gave them, without the escapes of the plain output).
 )help"},
-    {"read", R"help(Usage: quorvel read --port PORT [-o FILE] [--connect-timeout SECONDS] [--json]
+    {"read",
+     R"help(Usage: quorvel read --port PORT [-o FILE | --explain]
+                    [--connect-timeout SECONDS] [--json]
        quorvel read --port PORT... [--ports-all] -o FOLDER
                     [--connect-timeout SECONDS] [--json]
 
@@ -110,9 +112,13 @@ unit) and its value as the window shows it.
                      (a file already there is replaced); of several ports, a
                      folder (made if missing) that gets each port's profile
                      under the port's name: ttyUSB3.el, COM3.el
+  --explain          say each value in its unit ("25 (250 ms)") and, under
+                     its row, what the field does and its range, as the
+                     window's tooltips do
 
-JSON: "port", "identity", "fields" (every field, see "quorvel --help"),
-"profile" (FILE, or null).
+JSON: "port", "identity", "fields" (every field, see "quorvel --help"; with
+--explain each also with "valueWithUnit" and "explanation"), "profile" (FILE,
+or null).
 )help"},
     {"write", R"help(Usage: quorvel write --port PORT... [--ports-all] FILE [--dry-run]
                      [--no-backup] [--no-verify] [--backup-dir DIR]

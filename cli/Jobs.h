@@ -14,8 +14,9 @@ struct JobOptions {
     QStringList ports;
     bool allPorts = false;
     int connectTimeoutMs = 10000;
-    QStringList files; // the profiles named on the command line
-    QString output;    // read -o
+    QStringList files;    // the profiles named on the command line
+    QString output;       // read -o
+    bool explain = false; // read: each field with its unit and what it does
     bool backup = true;
     bool verify = true;
     bool dryRun = false;

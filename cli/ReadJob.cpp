@@ -45,10 +45,10 @@ Task<ExitStatus> readOn(PortWork work, const JobOptions &options, QSet<QString> 
         co_return status;
     // What the controller holds, the low-battery voltage as it is.
     const Settings &values = work.link.held().values();
-    report.data().insert(QStringLiteral("fields"), FieldsJson(values));
+    report.data().insert(QStringLiteral("fields"), FieldsJson(values, options.explain));
 
     if (output.isEmpty()) {
-        report.print(FieldTable(values));
+        report.print(options.explain ? ExplainedFieldTable(values) : FieldTable(values));
         report.outcome = QStringLiteral("read");
         co_return ExitStatus::Done;
     }

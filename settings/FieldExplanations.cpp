@@ -48,7 +48,7 @@ constexpr std::array<FieldExplanation, FieldCount> Explanations = {{
      "The battery voltage at which the controller stops driving the motor, to\n"
      "protect the battery: 36 means 36 V. Higher spares the battery sooner,\n"
      "lower rides it further down.",
-     "18 to 55 V; after connecting, the range of the controller's nominal voltage",
+     "18 to 55 V; once connected, those of the controller's nominal voltage",
      Volts, nullptr},
     {FieldId::BasCurrLim,
      "The highest current the controller draws from the battery: 18 means\n"

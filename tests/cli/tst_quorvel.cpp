@@ -1,6 +1,7 @@
 // The console program quorvel, run as a script runs it, against the controller
 // simulator on a pseudo-terminal: what goes over the line, what it prints and
 // how it exits.
+#include "settings/FieldExplanations.h"
 #include "support/QuorvelProcess.h"
 
 #include <QDir>
@@ -136,6 +137,41 @@ private slots:
         QVERIFY2(next.exitCode == 1 && next.out.contains(QRegularExpression(
                                            QStringLiteral("Basic +Current Limit \\[A\\] +18 +20"))),
                  qPrintable(Shown(next)));
+    }
+
+    // --explain: each value in its unit, and under the field's row what the
+    // field does and its range, as the window's tooltip says it; in JSON too.
+    void readExplainsEachField() {
+        const QuorvelRun read = RunQuorvel({"read", "--port", "demo", "--explain"});
+        QVERIFY2(read.exitCode == 0, qPrintable(Shown(read)));
+        const QStringList lines = read.out.split(u'\n');
+        for (const FieldInfo &f : Catalogue) {
+            const QRegularExpression row(
+                QStringLiteral("^%1 +%2 +(.+)$")
+                    .arg(PageCaption(f.page), QRegularExpression::escape(FieldTitle(f.id))));
+            const qsizetype at = lines.indexOf(row);
+            QVERIFY2(at > 0, qPrintable(FieldTitle(f.id) + u'\n' + read.out));
+            QStringList explained;
+            for (const QString &line : Explanation(f.id).split(u'\n'))
+                explained << QStringLiteral("    ") + line;
+            QCOMPARE(lines.mid(at + 1, explained.size()), explained);
+        }
+        for (const char *said :
+             {"Current Limit \\[A\\] +18 A$", "Stop Delay \\[x10ms\\] +25 \\(250 ms\\)$",
+              "Start Voltage \\[x100mV\\] +11 \\(1.1 V\\)$"})
+            QVERIFY2(read.out.contains(QRegularExpression(QString::fromLatin1(said),
+                                                          QRegularExpression::MultilineOption)),
+                     said);
+
+        const QuorvelRun json = RunQuorvel({"read", "--port", "demo", "--explain", "--json"});
+        QVERIFY2(json.exitCode == 0, qPrintable(Shown(json)));
+        const QJsonArray fields =
+            QJsonDocument::fromJson(json.out.toUtf8()).object().value("fields").toArray();
+        QCOMPARE(fields.size(), qsizetype(FieldCount));
+        const QJsonObject startVoltage = fields[qsizetype(Index(FieldId::ThrStartVolt))].toObject();
+        QCOMPARE(startVoltage["valueWithUnit"].toString(), QStringLiteral("11 (1.1 V)"));
+        QCOMPARE(startVoltage["explanation"].toString(),
+                 Explanation(FieldId::ThrStartVolt).replace(u'\n', u' '));
     }
 
     // A field the controller rejects ends Write Flash with its message and its
@@ -578,6 +614,12 @@ private slots:
             << "--note is no option of read";
         QTest::newRow("since no day")
             << QStringList{"history", "--since", "2026-13-01"} << "--since takes a day";
+        QTest::newRow("explained and saved")
+            << QStringList{"read", "--port", "/dev/null", "--explain", "-o", "a.el"}
+            << "--explain goes with the table, -o saves a profile instead";
+        QTest::newRow("explain to a write")
+            << QStringList{"write", "--port", "/dev/null", "a.el", "--explain"}
+            << "--explain is no option of write";
         QTest::newRow("output twice")
             << QStringList{"read", "--port", "/dev/null", "-o", "a.el", "--output", "b.el"}
             << "--output is given twice";
