@@ -120,8 +120,8 @@ int main(int argc, char *argv[]) {
         return 2;
     std::printf("quorvel write with backup and read-back, at 1200 baud, median of %d rounds\n",
                 rounds);
-    std::printf("%8s %10s %8s %10s %12s %10s %14s\n", "links", "wall ms", "ratio", "CPU ms",
-                "CPU ms/link", "peak MiB", "KiB/link added");
+    std::printf("%6s %8s %6s %8s %12s %9s %15s  %s\n", "links", "wall ms", "ratio", "CPU ms",
+                "CPU ms/link", "peak MiB", "KiB/link added", "each round, wall ms");
     double oneWallMs = 0;
     long onePeakKiB = 0;
     bool failed = false;
@@ -151,11 +151,15 @@ int main(int argc, char *argv[]) {
             oneWallMs = wallMs;
             onePeakKiB = peakKiB;
         }
-        std::printf(
-            "%8d %10.0f %8.3f %10.1f %12.2f %10.1f %14s\n", n, wallMs,
-            oneWallMs > 0 ? wallMs / oneWallMs : 0.0, cpuMs, cpuMs / n, peakKiB / 1024.0,
-            n == 1 ? "-"
-                   : qPrintable(QString::number(double(peakKiB - onePeakKiB) / (n - 1), 'f', 1)));
+        QStringList each;
+        for (const double ms : wall)
+            each << QString::number(ms, 'f', 0);
+        const QString added = n == 1
+                                  ? QStringLiteral("-")
+                                  : QString::number(double(peakKiB - onePeakKiB) / (n - 1), 'f', 1);
+        std::printf("%6d %8.0f %6.3f %8.1f %12.2f %9.1f %15s  %s\n", n, wallMs,
+                    oneWallMs > 0 ? wallMs / oneWallMs : 0.0, cpuMs, cpuMs / n, peakKiB / 1024.0,
+                    qPrintable(added), qPrintable(each.join(u' ')));
         std::fflush(stdout);
     }
 

@@ -5,7 +5,8 @@
 #include <QDateTime>
 
 ConsoleLink::ConsoleLink(QObject *parent) : QObject(parent), link_(transport_) {
-    // The links of many ports share one thread: none may sleep through its waits.
+    // The event loop runs on through the waits before each request: a request
+    // to stop is taken at once.
     link_.setTimedPauses(true);
     link_.setBackupSaver([this](const HeldValues &held) {
         return SaveBackup(backupFolder_, held, QDateTime::currentDateTime());

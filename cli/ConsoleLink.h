@@ -2,7 +2,7 @@
 // The conversation with the controller from a terminal: the core's link on the
 // serial port (or the demo controller). Connect, Read Flash and Write Flash
 // (with its backup and read-back) run as the window's do; a job awaits each
-// operation (co_await) while the event loop runs the links of other ports. The
+// operation (co_await) while the event loop of the link's thread runs on. The
 // exit status comes from the kind of the outcome.
 #include "cli/ExitStatus.h"
 #include "link/ControllerLink.h"

@@ -2,6 +2,7 @@
 
 #include "cli/FieldTable.h"
 #include "cli/Jobs.h"
+#include "cli/PortThread.h"
 #include "cli/Report.h"
 #include "serial/SerialPortList.h"
 #include "system/EscapedText.h"
@@ -14,16 +15,15 @@
 #include <vector>
 
 namespace {
-// One port of a batch: its link, its report and its job.
+// One port of a batch: its report, and the thread its job runs in. The
+// report is the port thread's until the thread has finished.
 struct PortRun {
     PortRun(const Report &main, const QString &port)
         : report(Report::ForPort(main.command(), main.json(), port)), port(port) {}
-    // The job's frame is gone before the link it talks to.
-    ConsoleLink link;
     Report report;
     QString port;
-    std::optional<Task<ExitStatus>> task;
     ExitStatus status = ExitStatus::Done;
+    std::unique_ptr<PortThread> thread;
 };
 
 // The status of an ended task; a failure it did not expect is reported as the
@@ -36,7 +36,8 @@ ExitStatus endedWith(const Task<ExitStatus> &task, Report &report) {
     return report.fail(status, message);
 }
 
-ExitStatus runOne(const QString &port, Report &report, const PortJob &job) {
+// The job on port, in the calling thread, with a link of its own.
+ExitStatus runOn(const QString &port, Report &report, const PortJob &job) {
     ConsoleLink link;
     link.onProgress = [&report](const QString &step) { report.progress(step); };
     Task<ExitStatus> task = job(PortWork{link, port, report});
@@ -96,30 +97,28 @@ ExitStatus RunOnPorts(const JobOptions &options, Report &report, const PortJob &
                                QStringLiteral("--ports-all: no USB serial adapter is plugged in"));
     }
     if (!options.batch())
-        return runOne(ports.first(), report, job);
+        return runOn(ports.first(), report, job);
 
     std::vector<std::unique_ptr<PortRun>> runs;
+    QEventLoop loop;
+    qsizetype running = qsizetype(ports.size());
     for (const QString &port : std::as_const(ports)) {
         runs.push_back(std::make_unique<PortRun>(report, port));
-        PortRun &run = *runs.back();
-        run.link.onProgress = [&run](const QString &step) { run.report.progress(step); };
-    }
-    QEventLoop loop;
-    qsizetype running = qsizetype(runs.size());
-    for (const std::unique_ptr<PortRun> &run : runs) {
-        PortRun &r = *run;
-        r.task.emplace(job(PortWork{r.link, r.port, r.report}));
+        PortRun &r = *runs.back();
+        r.thread =
+            std::make_unique<PortThread>([&r, &job] { r.status = runOn(r.port, r.report, job); });
         // Each port's line as soon as it has ended.
-        r.task->start([&r, &running, &loop, &report] {
-            r.status = endedWith(*r.task, r.report);
-            report.print(PortLine(StatusWord(report.command(), r.status), r.port,
-                                  r.report.controller, outcomeOf(r)));
-            if (--running == 0)
-                loop.quit();
-        });
+        QObject::connect(r.thread->thread(), &QThread::finished, &loop,
+                         [&r, &running, &loop, &report] {
+                             report.print(PortLine(StatusWord(report.command(), r.status), r.port,
+                                                   r.report.controller, outcomeOf(r)));
+                             if (--running == 0)
+                                 loop.quit();
+                         });
     }
-    if (running > 0)
-        loop.exec();
+    for (const std::unique_ptr<PortRun> &run : runs)
+        run->thread->start();
+    loop.exec();
 
     ExitStatus status = ExitStatus::Done;
     int failed = 0;

@@ -1,8 +1,8 @@
 #pragma once
 // A command's job on each port it names, all at once: every port gets its own
-// link (its own conversation, backup and read-back) and its own report, and
-// one event loop carries them all, so a batch of controllers takes about the
-// time of one and a port that fails never holds up the others.
+// link (its own conversation, backup and read-back), its own report and its
+// own thread (PortThread), so a batch of controllers takes about the time of
+// one and a port that fails never holds up the others.
 #include "cli/ConsoleLink.h"
 #include "cli/Task.h"
 
@@ -22,11 +22,12 @@ struct PortWork {
 using PortJob = std::function<Task<ExitStatus>(PortWork)>;
 
 // Runs job on the ports of options: each --port, then with --ports-all every
-// USB adapter not named. With one --port the job reports into report as the
-// command always did. With several (or --ports-all) a line goes to standard
-// output for each port as it ends and a table of all follows; with --json
-// "ports" holds an entry for each, in the order named. The status is the
-// highest of the ports'.
+// USB adapter not named. With one --port the job runs in the calling thread
+// and reports into report as the command always did; of several, each job
+// runs in a thread of its own, reading only what it is given (options, a
+// profile) and writing only into its own report. With several (or --ports-all) a line goes to
+// standard output for each port as it ends and a table of all follows; with --json "ports" holds an
+// entry for each, in the order named. The status is the highest of the ports'.
 ExitStatus RunOnPorts(const JobOptions &options, Report &report, const PortJob &job);
 
 // The USB adapters the system lists now, in its order.

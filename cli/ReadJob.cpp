@@ -10,13 +10,20 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
 #include <QSet>
 
 namespace {
+// The names the ports of a batch took in the folder; the ports' threads ask at once.
+struct TakenNames {
+    QMutex lock;
+    QSet<QString> names;
+};
+
 // Where the profile of port goes in folder: the port's own name
 // ("ttyUSB3.el", "COM3.el"), with "-2", "-3", ... where another port of the
 // same name took it.
-QString profileInFolder(const QString &folder, const QString &port, QSet<QString> &taken) {
+QString profileInFolder(const QString &folder, const QString &port, TakenNames &taken) {
     QString name = QFileInfo(port).fileName();
     for (QChar &c : name)
         if (!c.isLetterOrNumber() && c != u'-' && c != u'_' && c != u'.')
@@ -24,13 +31,14 @@ QString profileInFolder(const QString &folder, const QString &port, QSet<QString
     if (name.isEmpty())
         name = QStringLiteral("port");
     QString file = name + QStringLiteral(".el");
-    for (int n = 2; taken.contains(file); ++n)
+    const QMutexLocker locked(&taken.lock);
+    for (int n = 2; taken.names.contains(file); ++n)
         file = QStringLiteral("%1-%2.el").arg(name).arg(n);
-    taken.insert(file);
+    taken.names.insert(file);
     return QDir(folder).filePath(file);
 }
 
-Task<ExitStatus> readOn(PortWork work, const JobOptions &options, QSet<QString> &taken) {
+Task<ExitStatus> readOn(PortWork work, const JobOptions &options, TakenNames &taken) {
     Report &report = work.report;
     const QString output = options.batch() && !options.output.isEmpty()
                                ? profileInFolder(options.output, work.port, taken)
@@ -87,7 +95,7 @@ ExitStatus RunRead(const JobOptions &options, Report &report) {
             return report.fail(ExitStatus::Usage, e.message());
         }
     }
-    QSet<QString> taken;
+    TakenNames taken;
     return RunOnPorts(options, report,
                       [&options, &taken](PortWork work) { return readOn(work, options, taken); });
 }

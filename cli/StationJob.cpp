@@ -3,6 +3,7 @@
 // each port and on all ports at once, until Ctrl+C or the end of input.
 #include "cli/Jobs.h"
 #include "cli/PortRuns.h"
+#include "cli/PortThread.h"
 #include "cli/ProfileFiles.h"
 #include "cli/Report.h"
 #include "cli/StationPort.h"
@@ -56,20 +57,52 @@ ExitStatus RunStation(const JobOptions &options, Report &report) {
 
     QEventLoop loop;
     Tally tally;
-    std::vector<std::unique_ptr<StationPort>> ports;
+    // The watched ports, each in its own thread with its StationPort (which
+    // only that thread touches).
+    struct Watched {
+        QString port;
+        StationPort *station = nullptr;
+        std::unique_ptr<PortThread> thread;
+    };
+    std::vector<std::unique_ptr<Watched>> ports;
+    qsizetype running = 0;
     bool stopping = false;
     const auto endWhenDone = [&] {
-        if (stopping &&
-            std::all_of(ports.begin(), ports.end(), [](const auto &port) { return port->ended(); }))
+        if (stopping && running == 0)
             loop.quit();
+    };
+    // Each controller's line and count, told from its port's thread.
+    const StationPort::Told told = [&](const QString &line, const StationPort::Fitted &fitted) {
+        QMetaObject::invokeMethod(
+            &loop,
+            [&report, &tally, line, fitted] {
+                report.print(line);
+                tally.add(fitted);
+            },
+            Qt::QueuedConnection);
     };
     const auto watch = [&](const QString &name) {
         if (stopping || std::any_of(ports.begin(), ports.end(),
-                                    [&](const auto &port) { return port->port() == name; }))
+                                    [&](const auto &watched) { return watched->port == name; }))
             return;
-        ports.push_back(std::make_unique<StationPort>(name, profile, options, report));
-        QObject::connect(ports.back().get(), &StationPort::endedWatching, &loop, endWhenDone);
-        ports.back()->start([&tally](const StationPort::Fitted &fitted) { tally.add(fitted); });
+        ports.push_back(std::make_unique<Watched>());
+        Watched &w = *ports.back();
+        w.port = name;
+        w.thread = std::make_unique<PortThread>([&w, &profile, &options, &told] {
+            StationPort station(w.port, profile, options, told);
+            QEventLoop watching;
+            QObject::connect(&station, &StationPort::endedWatching, &watching, &QEventLoop::quit);
+            w.station = &station;
+            station.start();
+            watching.exec();
+            w.station = nullptr;
+        });
+        QObject::connect(w.thread->thread(), &QThread::finished, &loop, [&] {
+            --running;
+            endWhenDone();
+        });
+        ++running;
+        w.thread->start();
     };
     const auto watchAdapters = [&] {
         try {
@@ -99,9 +132,14 @@ ExitStatus RunStation(const JobOptions &options, Report &report) {
     const auto stop = [&](bool now) {
         stopping = true;
         adapters.stop();
-        for (const auto &port : ports)
-            port->stop(now);
-        QMetaObject::invokeMethod(&loop, endWhenDone, Qt::QueuedConnection);
+        for (const auto &watched : ports) {
+            Watched *w = watched.get();
+            w->thread->post([w, now] {
+                if (w->station)
+                    w->station->stop(now);
+            });
+        }
+        endWhenDone();
     };
     StopRequests requests;
     int interrupts = 0;

@@ -19,8 +19,9 @@ constexpr int GoneAfterMs = 2000;
 } // namespace
 
 StationPort::StationPort(const QString &port, const LoadedProfile &profile,
-                         const JobOptions &options, Report &report, QObject *parent)
-    : QObject(parent), port_(port), profile_(profile), options_(options), report_(report),
+                         const JobOptions &options, Told told, QObject *parent)
+    : QObject(parent), port_(port), profile_(profile), options_(options), told_(std::move(told)),
+      report_(Report::ForPort(QStringLiteral("station"), false, port)),
       recorder_(ProgramName(), QCoreApplication::applicationVersion()) {
     link_.setWriting(true, true,
                      options.backupDir.isEmpty() ? DefaultBackupFolder() : options.backupDir);
@@ -31,7 +32,7 @@ StationPort::StationPort(const QString &port, const LoadedProfile &profile,
     recorder_.context.note = options.note;
     link_.onProgress = [this](const QString &step) {
         if (writing_)
-            report_.progress(About(port_, step));
+            report_.progress(step);
     };
     pauseTimer_.setSingleShot(true);
     connect(&pauseTimer_, &QTimer::timeout, this, [this] {
@@ -54,8 +55,7 @@ StationPort::Pause StationPort::pause(int ms) {
     return Pause(*this);
 }
 
-void StationPort::start(std::function<void(const Fitted &)> fitted) {
-    fitted_ = std::move(fitted);
+void StationPort::start() {
     task_.emplace(watch());
     task_->start([this] {
         // Told from the event loop: the watch's frame is not to go while it ends.
@@ -79,7 +79,7 @@ void StationPort::state(const QString &text) {
     if (text == state_)
         return;
     state_ = text;
-    report_.progress(About(port_, text));
+    report_.progress(text);
 }
 
 Task<ExitStatus> StationPort::watch() {
@@ -120,7 +120,7 @@ Task<ExitStatus> StationPort::fit() {
     // bounds the current limit.
     const Settings values = ForController(profile_, link_.identity());
     for (const QString &warning : BoundWarnings(options_.files.first(), profile_.settings, values))
-        report_.warn(About(port_, warning));
+        report_.warn(warning);
     writing_ = true;
     const WriteOutcome written = co_await WriteRecorded(link_, values, recorder_);
     writing_ = false;
@@ -132,10 +132,8 @@ Task<ExitStatus> StationPort::fit() {
         text = WrittenText(written.changes, true);
     else if (!outcome.progress.isEmpty())
         text = RejectionText(outcome);
-    report_.print(PortLine(StatusWord(QString(), outcome.status), port_, controller, text));
-    if (fitted_)
-        fitted_(
-            {outcome.status, written.kind.isEmpty() ? QStringLiteral("stopped") : written.kind});
+    told_(PortLine(StatusWord(QString(), outcome.status), port_, controller, text),
+          {outcome.status, written.kind.isEmpty() ? QStringLiteral("stopped") : written.kind});
     co_return outcome.status;
 }
 

@@ -2,9 +2,11 @@
 // One port of a station: it waits for a controller to answer (an adapter
 // plugged in, a bike switched on), writes it from the profile with backup and
 // read-back, tells the outcome in a line, then waits for that controller to go
-// (it stops answering, or the line is lost) before it takes the next.
+// (it stops answering, or the line is lost) before it takes the next. It lives
+// in the port's own thread, with the port's link.
 #include "cli/ConsoleLink.h"
 #include "cli/ProfileFiles.h"
+#include "cli/Report.h"
 #include "cli/Task.h"
 #include "record/ServiceRecorder.h"
 
@@ -14,7 +16,6 @@
 #include <functional>
 
 struct JobOptions;
-class Report;
 
 class StationPort : public QObject {
     Q_OBJECT
@@ -25,19 +26,19 @@ public:
         // The outcome's kind as the service record names it: "verified", "rejected", ...
         QString kind;
     };
+    // Told of each controller written: its line, and how it went.
+    using Told = std::function<void(const QString &line, const Fitted &fitted)>;
 
     StationPort(const QString &port, const LoadedProfile &profile, const JobOptions &options,
-                Report &report, QObject *parent = nullptr);
+                Told told, QObject *parent = nullptr);
     ~StationPort() override;
 
-    const QString &port() const { return port_; }
-    // Watches the port until stop(); fitted is told of every controller written.
-    void start(std::function<void(const Fitted &)> fitted);
+    // Watches the port until stop().
+    void start();
     // Ends the watch: a port waiting for a controller ends at once, a write in
     // progress is let finish unless now (it is then stopped where it is, and the
     // record says so).
     void stop(bool now);
-    bool ended() const { return !task_ || task_->done(); }
 
 signals:
     // The watch has ended.
@@ -58,7 +59,7 @@ private:
     Pause pause(int ms);
 
     Task<ExitStatus> watch();
-    // Writes the controller that answered; its line, and fitted told.
+    // Writes the controller that answered; its line told.
     Task<ExitStatus> fit();
     // Asks for the identity every second until the controller has gone; true
     // when another controller answers instead (the link is then connected to
@@ -70,7 +71,9 @@ private:
     QString port_;
     const LoadedProfile &profile_;
     const JobOptions &options_;
-    Report &report_;
+    Told told_;
+    // Progress and warnings, naming the port.
+    Report report_;
     ConsoleLink link_;
     ServiceRecorder recorder_;
     QTimer pauseTimer_;
@@ -78,6 +81,5 @@ private:
     bool stopping_ = false;
     bool writing_ = false;
     QString state_;
-    std::function<void(const Fitted &)> fitted_;
     std::optional<Task<ExitStatus>> task_;
 };

@@ -2,7 +2,8 @@
 // The steps of a job on one port, written one after the other although each
 // waits for the controller: a coroutine that suspends at every operation of
 // the link and is resumed from the event loop once the operation has ended, so
-// that one thread carries the jobs of many ports at once.
+// that the loop runs on meanwhile (the link's timers, a request to stop) and
+// no loop is ever nested in another.
 //
 //   Task<ExitStatus> readOne(ConsoleLink &link) {
 //       const ConsoleLink::Outcome read = co_await link.readAll();
