@@ -5,6 +5,7 @@
 #include "system/Exceptions.h"
 #include "profiles/FileCheck.h"
 #include "profiles/WholeFile.h"
+#include "settings/FieldCatalogue.h"
 
 #include <QTemporaryDir>
 

@@ -1,5 +1,7 @@
 #include "marks/Comparison.h"
 
+#include "settings/FieldCatalogue.h"
+
 namespace {
 QString shown(const Settings &values, FieldId field) {
     const QString text = values.text(field);

@@ -2,6 +2,7 @@
 
 #include "protocol/Frames.h"
 #include "protocol/ParameterBlocks.h"
+#include "settings/FieldCatalogue.h"
 
 #include <QStringList>
 #include <algorithm>

@@ -2,6 +2,7 @@
 
 #include "protocol/ControllerInfo.h"
 #include "protocol/Frames.h"
+#include "settings/FieldCatalogue.h"
 #include "system/IntConv.h"
 
 namespace {

@@ -1,5 +1,7 @@
 #include "settings/Settings.h"
 
+#include "settings/FieldCatalogue.h"
+
 namespace {
 // A list's item count never changes after the window is shown; counting the
 // texts once per set costs nothing next to a field's repaint.

@@ -1,7 +1,7 @@
 #pragma once
 // The controller's settings as plain values: what the 42 fields of the pages
 // hold, and the identity of the controller they belong to.
-#include "settings/FieldCatalogue.h"
+#include "settings/FieldId.h"
 
 #include <QList>
 #include <QString>

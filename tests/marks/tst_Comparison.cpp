@@ -2,6 +2,7 @@
 // changes: the pages against the controller's blocks read and a profile's
 // values. Pure values, no window.
 #include "marks/Comparison.h"
+#include "settings/FieldCatalogue.h"
 #include "support/FieldSets.h"
 
 #include <QTest>

@@ -2,6 +2,7 @@
 // what the controller holds of the blocks read, and against the defaults the
 // last profile load took. Pure values, no window.
 #include "marks/FieldMarks.h"
+#include "settings/FieldCatalogue.h"
 #include "support/FieldSets.h"
 
 #include <QTest>

@@ -1,6 +1,7 @@
 // Settings saved to and loaded from real files, with no window.
 #include "profiles/IniFile.h"
 #include "profiles/Profiles.h"
+#include "settings/FieldCatalogue.h"
 #include "system/Exceptions.h"
 
 #include <QDir>

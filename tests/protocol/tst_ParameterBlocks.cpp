@@ -3,6 +3,7 @@
 #include "protocol/ControllerInfo.h"
 #include "protocol/Frames.h"
 #include "protocol/ParameterBlocks.h"
+#include "settings/FieldCatalogue.h"
 #include "support/BlockReplies.h"
 #include "support/VoltageClasses.h"
 

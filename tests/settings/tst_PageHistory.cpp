@@ -1,6 +1,7 @@
 // The history of the pages as values: steps that change nothing are none, a new
 // step drops what was undone, one Read Flash is one step, and the oldest steps
 // go once the history is full.
+#include "settings/FieldCatalogue.h"
 #include "settings/PageHistory.h"
 
 #include <QtTest>

@@ -1,5 +1,6 @@
 // The field catalogue and settings as values: the rules a field applies when it
 // is set, and the differences between two sets of settings.
+#include "settings/FieldCatalogue.h"
 #include "settings/Settings.h"
 
 #include <QtTest>
