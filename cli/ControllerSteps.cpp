@@ -6,6 +6,8 @@
 #include "protocol/ControllerInfo.h"
 #include "system/EscapedText.h"
 
+#include <QFileInfo>
+
 namespace {
 // The JSON keys of the identity, in the order of ControllerInfo.
 struct IdentityKey {
@@ -79,5 +81,25 @@ Task<bool> ReadController(PortWork work, ReadKind kind, ExitStatus &status) {
 
 ExitStatus OperationFailed(const ConsoleLink::Outcome &outcome, const QString &port,
                            Report &report) {
-    return report.fail(outcome.status, About(port, outcome.message));
+    return report.fail(outcome.status, About(port, WithOpenCause(outcome.message, port)));
+}
+
+QString WithOpenCause(const QString &message, const QString &port) {
+#ifdef Q_OS_WIN
+    Q_UNUSED(port);
+    return message;
+#else
+    if (message != QLatin1String("Error opening serial port"))
+        return message;
+    // The device a port name stands for: a path as it is, a bare name in /dev.
+    const bool path = port.startsWith(u'/') || port.startsWith(QLatin1String("./")) ||
+                      port.startsWith(QLatin1String("../"));
+    const QString device = path ? port : QStringLiteral("/dev/") + port;
+    const QFileInfo info(device);
+    if (!info.exists())
+        return QStringLiteral("%1: %2 does not exist").arg(message, device);
+    if (info.isDir())
+        return QStringLiteral("%1: %2 is a folder, not a serial port").arg(message, device);
+    return message;
+#endif
 }

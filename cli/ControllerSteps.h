@@ -30,6 +30,11 @@ Task<bool> ReadController(PortWork work, ReadKind kind, ExitStatus &status);
 ExitStatus OperationFailed(const ConsoleLink::Outcome &outcome, const QString &port,
                            Report &report);
 
+// The link's failure with why the port did not open where the link says only
+// that it did not ("Error opening serial port"): the device is missing, or is
+// a folder. The window shows the link's text as it is.
+QString WithOpenCause(const QString &message, const QString &port);
+
 // The six Controller Info texts with the window's captions (escaped, see
 // EscapedText), and as JSON (as the controller gave them).
 QStringList IdentityLines(const ControllerIdentity &identity);

@@ -4,12 +4,16 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <mutex>
 
 #ifdef Q_OS_WIN
 #include <io.h>
+#include <windows.h>
 #else
+#include <sys/ioctl.h>
 #include <unistd.h>
 #endif
 
@@ -17,13 +21,39 @@ namespace {
 // Why standard output could first not be written; 0 while it could.
 int outputError = 0;
 
-void put(std::FILE *stream, const QString &text) {
+// Everything written to standard output and error goes out under this lock:
+// the ports of a batch report from threads of their own, and no line of one
+// may tear another's or land in the middle of the progress line.
+std::mutex &outputLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+// The characters of the progress line on the terminal, 0 when there is none:
+// the next progress redraws it, any other output ends it first.
+qsizetype progressShown = 0;
+
+void writeOut(std::FILE *stream, const QString &text) {
     const QByteArray bytes = text.toUtf8();
     const bool written = std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream) ==
                              std::size_t(bytes.size()) &&
                          std::fflush(stream) == 0;
     if (!written && stream == stdout && outputError == 0)
         outputError = errno != 0 ? errno : EIO;
+}
+
+// Ends the progress line, keeping its last text; the caller holds the lock.
+void endProgress() {
+    if (progressShown == 0)
+        return;
+    progressShown = 0;
+    writeOut(stderr, QStringLiteral("\n"));
+}
+
+void put(std::FILE *stream, const QString &text) {
+    const std::lock_guard<std::mutex> locked(outputLock());
+    endProgress();
+    writeOut(stream, text);
 }
 
 bool standardErrorIsTerminal() {
@@ -33,9 +63,44 @@ bool standardErrorIsTerminal() {
     return isatty(fileno(stderr)) != 0;
 #endif
 }
+
+// The terminal's width in characters; 0 when it does not say.
+int terminalColumns() {
+#ifdef Q_OS_WIN
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &info))
+        return info.srWindow.Right - info.srWindow.Left + 1;
+    return 0;
+#else
+    winsize size{};
+    return ::ioctl(fileno(stderr), TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+#endif
+}
+
+// Redraws the progress line with text. A text wider than the terminal is cut,
+// as a wrapped line could not be drawn over again.
+void showProgress(QString text) {
+    const std::lock_guard<std::mutex> locked(outputLock());
+    if (const int columns = terminalColumns(); columns > 1 && text.size() >= columns)
+        text = text.left(columns - 2) + QChar(0x2026);
+#ifdef Q_OS_WIN
+    // A console need not know the erase sequence: spaces cover the longer text before.
+    const QString rest(std::max<qsizetype>(0, progressShown - text.size()), u' ');
+    writeOut(stderr, u'\r' + text + rest + u'\r' + text);
+#else
+    writeOut(stderr, u'\r' + text + QStringLiteral("\x1b[K"));
+#endif
+    progressShown = std::max<qsizetype>(1, text.size());
+}
 } // namespace
 
+void EndProgressLine() {
+    const std::lock_guard<std::mutex> locked(outputLock());
+    endProgress();
+}
+
 int CloseStandardOutput() {
+    EndProgressLine();
     errno = 0;
     const bool flushed = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
     if (!flushed && outputError == 0)
@@ -95,7 +160,7 @@ void Report::warn(const QString &text) {
 void Report::progress(const QString &text) {
     static const bool terminal = standardErrorIsTerminal();
     if (terminal)
-        put(stderr, (port_.isEmpty() ? text : About(port_, text)) + u'\n');
+        showProgress(port_.isEmpty() ? text : About(port_, text));
 }
 
 ExitStatus Report::fail(ExitStatus status, const QString &text) {

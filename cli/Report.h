@@ -1,7 +1,8 @@
 #pragma once
 // What a command tells: plain lines on standard output, or one JSON object
 // there with --json; warnings and the error on standard error (in the JSON
-// object with --json); progress on standard error only when it is a terminal.
+// object with --json); progress on standard error only when it is a terminal,
+// as one line drawn over again ("\r") that any other output first ends.
 #include "cli/ExitStatus.h"
 
 #include <QJsonObject>
@@ -26,6 +27,10 @@ public:
     void print(const QStringList &lines);
     void print(const QString &line) { print(QStringList{line}); }
     void warn(const QString &text);
+    // The progress line shows text in place of what it showed. The ports of a
+    // batch share that one line, each text naming its port: the batch prints
+    // each port's outcome on a line of its own anyway, and whole lines from
+    // dozens of ports would only scroll past.
     void progress(const QString &text);
     // Records the error that ends the command, and its status.
     ExitStatus fail(ExitStatus status, const QString &text);
@@ -57,8 +62,12 @@ private:
     QString error_;
 };
 
-// Flushes and closes standard output; 0 when all that was written to it got
-// there, otherwise the error (errno) of the first write that failed.
+// Ends the progress line on the terminal, if one is shown, keeping its text;
+// for output written other than through a Report.
+void EndProgressLine();
+
+// Ends the progress line, then flushes and closes standard output; 0 when all that was written to
+// it got there, otherwise the error (errno) of the first write that failed.
 int CloseStandardOutput();
 
 // The program's name in messages: "quorvel: ...".

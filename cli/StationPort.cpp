@@ -1,6 +1,7 @@
 #include "cli/StationPort.h"
 
 #include "backups/Backups.h"
+#include "cli/ControllerSteps.h"
 #include "cli/Jobs.h"
 #include "cli/PortRuns.h"
 #include "cli/RecordedWrite.h"
@@ -97,8 +98,8 @@ Task<ExitStatus> StationPort::watch() {
                 break;
             if (connect.status != ExitStatus::Done) {
                 // No adapter there, or its line went: it is tried again.
-                state(
-                    QStringLiteral("no line (%1); trying again every second").arg(connect.message));
+                state(QStringLiteral("no line (%1); trying again every second")
+                          .arg(WithOpenCause(connect.message, port_)));
                 co_await pause(TryAgainMs);
                 continue;
             }

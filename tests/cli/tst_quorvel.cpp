@@ -241,19 +241,29 @@ private slots:
     // end with status 3 once the connect timeout has passed, the identity
     // request repeated meanwhile.
     void noLinkEndsWithinTheTimeout_data() {
-        QTest::addColumn<bool>("portOpens");
-        QTest::addColumn<QString>("said");
-        QTest::newRow("silent controller") << true << "did not answer within 1 s";
-        QTest::newRow("no such port") << false << "Error opening serial port";
+        QTest::addColumn<QString>("portKind");
+        QTest::addColumn<QString>("said"); // %1: the port
+        QTest::newRow("silent controller") << "simulator"
+                                           << "did not answer within 1 s";
+        QTest::newRow("no such port") << "missing"
+                                      << "%1: Error opening serial port: %1 does not exist\n";
+        QTest::newRow("a folder")
+            << "folder"
+            << "%1: Error opening serial port: %1 is a folder, not a serial port\n";
     }
     void noLinkEndsWithinTheTimeout() {
-        QFETCH(bool, portOpens);
+        QFETCH(QString, portKind);
         QFETCH(QString, said);
         ControllerSim sim({"--no-pacing"});
         QVERIFY2(sim.start(), qPrintable(sim.errorString()));
         QVERIFY(sim.command("fault silent answers=all"));
         QTemporaryDir dir;
-        const QString port = portOpens ? sim.portPath() : dir.filePath(QStringLiteral("ttyNone"));
+        const bool portOpens = portKind == QLatin1String("simulator");
+        const QString port = portOpens                              ? sim.portPath()
+                             : portKind == QLatin1String("missing") ? dir.filePath("ttyNone")
+                                                                    : dir.path();
+        if (said.contains(u'%'))
+            said = said.arg(port);
 
         const QuorvelRun info = RunQuorvel({"info", "--port", port, "--connect-timeout", "1"});
         QVERIFY2(info.exitCode == 3, qPrintable(Shown(info)));
@@ -293,7 +303,9 @@ private slots:
         const QString progress = QString::fromUtf8(terminal.written());
         QVERIFY2(progress.contains(QStringLiteral("Connected to %1 %2").arg(manufacturer, model)),
                  qPrintable(progress));
-        QVERIFY2(!progress.contains(QChar(0x1b)), qPrintable(progress));
+        // Only the progress line's own erase sequence reaches the terminal.
+        QVERIFY2(!QString(progress).remove(QStringLiteral("\x1b[K")).contains(QChar(0x1b)),
+                 qPrintable(progress));
 
         const QuorvelRun json = RunQuorvel({"info", "--port", sim.portPath(), "--json"});
         const QJsonObject identity =
@@ -301,6 +313,73 @@ private slots:
         QCOMPARE(identity.value("manufacturer").toString(), QStringLiteral("\x1b[8m"));
         QCOMPARE(identity.value("model").toString(), QString::fromLatin1("\x1b"
                                                                          "c\\\x9b"));
+    }
+
+    // Progress on a terminal is one line drawn over again ("\r", then erased to
+    // its end), ending with the last step and a newline before anything else is
+    // said; off a terminal there is none. Several ports share that line, each
+    // step naming its port.
+    void progressRedrawsOneLine_data() {
+        QTest::addColumn<QStringList>("arguments"); // %1: a folder, %2 and %3: two controllers
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("read saved")
+            << QStringList{"read", "--port", "demo", "-o", "%1/read.el"} << "Connecting to demo..."
+            << "Saved %1/read.el"
+            << "";
+        QTest::newRow("port missing")
+            << QStringList{"info", "--port", "%1/ttyNone"} << "Connecting to %1/ttyNone..."
+            << "Connecting to %1/ttyNone..."
+            << "quorvel: %1/ttyNone: Error opening serial port: %1/ttyNone does not exist\n";
+        QTest::newRow("two ports")
+            << QStringList{"read", "--port", "%2", "--port", "%3", "-o", "%1/read.el"} << ""
+            << ""
+            << "";
+    }
+    void progressRedrawsOneLine() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+        QFETCH(QString, after);
+        QTemporaryDir dir;
+        ControllerSim one({"--no-pacing"});
+        ControllerSim two({"--no-pacing"});
+        QVERIFY2(one.start() && two.start(), qPrintable(one.errorString() + two.errorString()));
+        const auto filled = [&](QString text) {
+            return text.replace("%1", dir.path())
+                .replace("%2", one.portPath())
+                .replace("%3", two.portPath());
+        };
+        for (QString &argument : arguments)
+            argument = filled(argument);
+        const bool severalPorts = arguments.count(QStringLiteral("--port")) > 1;
+
+        Terminal terminal;
+        QVERIFY(!terminal.path().isEmpty());
+        const QuorvelRun run = RunQuorvel(arguments, {}, {}, terminal.path());
+        // The terminal turns each newline into "\r\n".
+        const QString shown = QString::fromUtf8(terminal.written()).replace("\r\n", "\n");
+        const QString expectedAfter = filled(after);
+        QVERIFY2(shown.endsWith(QStringLiteral("\x1b[K\n") + expectedAfter), qPrintable(shown));
+        const QString line = shown.chopped(expectedAfter.size() + 1);
+        QVERIFY2(line.startsWith(u'\r') && !line.contains(u'\n'), qPrintable(shown));
+        const QStringList steps = line.mid(1).split(u'\r');
+        QVERIFY2(steps.size() >= 2, qPrintable(shown));
+        for (const QString &step : steps)
+            QVERIFY2(step.endsWith(QStringLiteral("\x1b[K")) && step.size() > 3 &&
+                         (!severalPorts || step.startsWith(one.portPath() + u':') ||
+                          step.startsWith(two.portPath() + u':')),
+                     qPrintable(shown));
+        if (!severalPorts) {
+            QCOMPARE(steps.first().chopped(3), filled(first));
+            QCOMPARE(steps.last().chopped(3), filled(last));
+        }
+
+        // Off a terminal the same run tells no progress.
+        const QuorvelRun piped = RunQuorvel(arguments);
+        QCOMPARE(piped.exitCode, run.exitCode);
+        QCOMPARE(piped.err, expectedAfter);
     }
 
     // A port another program holds is named as such, and is no link (3).
