@@ -4,6 +4,7 @@
 #include "app/TClickableImage.h"
 #include "app/fields/TDisplayField.h"
 #include "app/fields/TFixedList.h"
+#include "settings/FieldCatalogue.h"
 #include "settings/FieldExplanations.h"
 
 #include <QAccessibleWidget>

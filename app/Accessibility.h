@@ -6,7 +6,7 @@
 // field's hint explains it.
 // Run once, after the window is built: the pages' fields and labels come from
 // the field catalogue, the panel's from a table here, each found by object name.
-#include "settings/FieldCatalogue.h"
+#include "settings/FieldId.h"
 
 #include <QList>
 #include <QString>

@@ -23,6 +23,7 @@
 #include "record/ServiceRecorder.h"
 #include "serial/SerialPortWatch.h"
 #include "serial/TComm.h"
+#include "settings/FieldCatalogue.h"
 #include "system/ApplicationTitle.h"
 #include "system/Preferences.h"
 

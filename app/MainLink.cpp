@@ -21,6 +21,7 @@
 #include "protocol/ParameterBlocks.h"
 #include "serial/SerialPortWatch.h"
 #include "serial/TComm.h"
+#include "settings/FieldCatalogue.h"
 #include "system/EscapedText.h"
 #include "system/Exceptions.h"
 #include "system/Preferences.h"

@@ -11,6 +11,7 @@
 #include "app/fields/TLowBatteryBox.h"
 #include "app/fields/TNumberField.h"
 #include "link/ControllerLink.h"
+#include "settings/FieldCatalogue.h"
 
 #include <QTimer>
 

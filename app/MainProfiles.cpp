@@ -8,6 +8,7 @@
 #include "profiles/FileCheck.h"
 #include "profiles/IniFile.h"
 #include "profiles/Profiles.h"
+#include "settings/FieldCatalogue.h"
 #include "system/ApplicationTitle.h"
 #include "system/Exceptions.h"
 

@@ -4,6 +4,7 @@
 #include "app/Main.h"
 #include "app/PageFields.h"
 #include "app/fields/TNumberField.h"
+#include "settings/FieldCatalogue.h"
 
 #include <QPushButton>
 #include <QShortcut>

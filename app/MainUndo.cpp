@@ -8,6 +8,7 @@
 #include "app/Main.h"
 #include "app/PageFields.h"
 #include "link/LinkOperation.h"
+#include "settings/FieldCatalogue.h"
 
 #include <QAction>
 #include <QApplication>

@@ -12,6 +12,7 @@
 #include "profiles/FileCheck.h"
 #include "protocol/Frames.h"
 #include "protocol/ParameterBlocks.h"
+#include "settings/FieldCatalogue.h"
 #include "system/ApplicationTitle.h"
 #include "system/IntConv.h"
 

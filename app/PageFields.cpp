@@ -5,6 +5,7 @@
 #include "app/fields/TFixedList.h"
 #include "app/fields/TLowBatteryBox.h"
 #include "app/fields/TNumberField.h"
+#include "settings/FieldCatalogue.h"
 
 #include <QLabel>
 #include <QPushButton>

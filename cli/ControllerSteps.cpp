@@ -4,6 +4,7 @@
 #include "cli/Jobs.h"
 #include "cli/Report.h"
 #include "protocol/ControllerInfo.h"
+#include "settings/FieldCatalogue.h"
 #include "system/EscapedText.h"
 
 #include <QFileInfo>

@@ -1,5 +1,6 @@
 #include "cli/FieldTable.h"
 
+#include "settings/FieldCatalogue.h"
 #include "settings/FieldExplanations.h"
 #include "system/IntConv.h"
 

@@ -10,6 +10,7 @@
 #include "protocol/HeldValues.h"
 #include "protocol/ParameterBlocks.h"
 #include "record/ServiceRecorder.h"
+#include "settings/FieldCatalogue.h"
 #include "system/Exceptions.h"
 
 #include <QCoreApplication>

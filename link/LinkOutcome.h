@@ -3,7 +3,7 @@
 // one of these; the texts the user reads are made from it (OutcomeText).
 #include "link/LinkOperation.h"
 #include "protocol/HeldValues.h"
-#include "settings/FieldCatalogue.h"
+#include "settings/FieldId.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 // The controller answers every write with an acknowledgement index: below the
 // block's success index it names the field it rejected.
-#include "settings/FieldCatalogue.h"
+#include "settings/FieldId.h"
 
 #include <QString>
 #include <cstdint>

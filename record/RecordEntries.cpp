@@ -3,6 +3,7 @@
 #include "link/OutcomeText.h"
 #include "protocol/Frames.h"
 #include "protocol/ParameterBlocks.h"
+#include "settings/FieldCatalogue.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 // ("11 means 1.1 V"), its range, and what its ends do. The window's tooltips
 // and screen-reader descriptions, the marks' hints, the user's guide's tables,
 // quorvel read --explain and Compare all take it from here.
-#include "settings/FieldCatalogue.h"
+#include "settings/FieldId.h"
 
 #include <QString>
 

@@ -6,6 +6,7 @@
 #include "profiles/Profiles.h"
 #include "protocol/Frames.h"
 #include "protocol/ParameterBlocks.h"
+#include "settings/FieldCatalogue.h"
 #include "support/SimWindow.h"
 
 #include <QAction>

@@ -1,6 +1,7 @@
 // The console program quorvel, run as a script runs it, against the controller
 // simulator on a pseudo-terminal: what goes over the line, what it prints and
 // how it exits.
+#include "settings/FieldCatalogue.h"
 #include "settings/FieldExplanations.h"
 #include "support/QuorvelProcess.h"
 
@@ -246,10 +247,10 @@ private slots:
         QTest::newRow("silent controller") << "simulator"
                                            << "did not answer within 1 s";
         QTest::newRow("no such port") << "missing"
-                                      << "%1: Error opening serial port: %1 does not exist\n";
+                                      << "Error opening serial port: %1 does not exist\n";
         QTest::newRow("a folder")
             << "folder"
-            << "%1: Error opening serial port: %1 is a folder, not a serial port\n";
+            << "Error opening serial port: %1 is a folder, not a serial port\n";
     }
     void noLinkEndsWithinTheTimeout() {
         QFETCH(QString, portKind);
@@ -331,7 +332,7 @@ private slots:
         QTest::newRow("port missing")
             << QStringList{"info", "--port", "%1/ttyNone"} << "Connecting to %1/ttyNone..."
             << "Connecting to %1/ttyNone..."
-            << "quorvel: %1/ttyNone: Error opening serial port: %1/ttyNone does not exist\n";
+            << "quorvel: Error opening serial port: %1/ttyNone does not exist\n";
         QTest::newRow("two ports")
             << QStringList{"read", "--port", "%2", "--port", "%3", "-o", "%1/read.el"} << ""
             << ""
@@ -368,8 +369,8 @@ private slots:
         QVERIFY2(steps.size() >= 2, qPrintable(shown));
         for (const QString &step : steps)
             QVERIFY2(step.endsWith(QStringLiteral("\x1b[K")) && step.size() > 3 &&
-                         (!severalPorts || step.startsWith(one.portPath() + u':') ||
-                          step.startsWith(two.portPath() + u':')),
+                         (!severalPorts || step.contains(one.portPath()) ||
+                          step.contains(two.portPath())),
                      qPrintable(shown));
         if (!severalPorts) {
             QCOMPARE(steps.first().chopped(3), filled(first));

@@ -2,6 +2,7 @@
 // without a controller, and against the controller simulator, whose blocks not
 // read yet are read for the comparison and never over the pages. Only the rows
 // that differ are shown at first; rows ticked are taken into the pages.
+#include "settings/FieldCatalogue.h"
 #include "support/FieldSets.h"
 #include "support/SimWindow.h"
 

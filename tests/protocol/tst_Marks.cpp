@@ -1,6 +1,7 @@
 // The marks beside the pages' fields, through the real window: a field that
 // differs from what the controller holds once its block was read (against the
 // controller simulator), and a field a profile load gave its default.
+#include "settings/FieldCatalogue.h"
 #include "support/SimWindow.h"
 
 #include "app/Accessibility.h"

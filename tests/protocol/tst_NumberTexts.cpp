@@ -2,6 +2,7 @@
 // window against the controller simulator: it keeps the text when left and is
 // marked at once, a write and Save refuse it naming it and show it with the
 // focus, nothing is sent or saved, and Compare shows the text.
+#include "settings/FieldCatalogue.h"
 #include "support/SimWindow.h"
 
 #include "app/PageFields.h"

@@ -1,5 +1,6 @@
 #pragma once
 // Page values every block can be sent with to a 36 V controller of 30 A.
+#include "settings/FieldCatalogue.h"
 #include "settings/Settings.h"
 
 inline Settings WritablePages() {
