@@ -50,18 +50,39 @@ void endProgress() {
     writeOut(stderr, QStringLiteral("\n"));
 }
 
-void put(std::FILE *stream, const QString &text) {
-    const std::lock_guard<std::mutex> locked(outputLock());
-    endProgress();
-    writeOut(stream, text);
+bool isTerminal(std::FILE *stream) {
+#ifdef Q_OS_WIN
+    return _isatty(_fileno(stream)) != 0;
+#else
+    return isatty(fileno(stream)) != 0;
+#endif
 }
 
 bool standardErrorIsTerminal() {
+    return isTerminal(stderr);
+}
+
+// Takes the progress line off the terminal, so that what is said next stands
+// in its place; the caller holds the lock.
+void eraseProgress() {
+    if (progressShown == 0)
+        return;
 #ifdef Q_OS_WIN
-    return _isatty(_fileno(stderr)) != 0;
+    writeOut(stderr, u'\r' + QString(progressShown, u' ') + u'\r');
 #else
-    return isatty(fileno(stderr)) != 0;
+    writeOut(stderr, QStringLiteral("\r\x1b[K"));
 #endif
+    progressShown = 0;
+}
+
+// Whatever reaches the terminal replaces the progress line: an outcome, a
+// warning, a port's line of a batch. Lines to a file or a pipe leave it alone.
+void put(std::FILE *stream, const QString &text) {
+    const std::lock_guard<std::mutex> locked(outputLock());
+    static const bool outputIsTerminal = isTerminal(stdout);
+    if (stream == stderr || outputIsTerminal)
+        eraseProgress();
+    writeOut(stream, text);
 }
 
 // The terminal's width in characters; 0 when it does not say.
@@ -97,6 +118,13 @@ void showProgress(QString text) {
 void EndProgressLine() {
     const std::lock_guard<std::mutex> locked(outputLock());
     endProgress();
+}
+
+void EraseProgressLine() {
+    // Called on the way out of a failure, perhaps by the thread that holds the lock.
+    std::unique_lock<std::mutex> locked(outputLock(), std::try_to_lock);
+    if (locked.owns_lock())
+        eraseProgress();
 }
 
 int CloseStandardOutput() {

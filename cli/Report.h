@@ -2,7 +2,8 @@
 // What a command tells: plain lines on standard output, or one JSON object
 // there with --json; warnings and the error on standard error (in the JSON
 // object with --json); progress on standard error only when it is a terminal,
-// as one line drawn over again ("\r") that any other output first ends.
+// as one line drawn over again ("\r") that what is said next on the terminal
+// replaces, the outcome last.
 #include "cli/ExitStatus.h"
 
 #include <QJsonObject>
@@ -65,9 +66,12 @@ private:
 // Ends the progress line on the terminal, if one is shown, keeping its text;
 // for output written other than through a Report.
 void EndProgressLine();
+// Takes the progress line off the terminal, for a message that stands in its place.
+void EraseProgressLine();
 
-// Ends the progress line, then flushes and closes standard output; 0 when all that was written to
-// it got there, otherwise the error (errno) of the first write that failed.
+// Ends the progress line, then flushes and closes standard output; 0 when all
+// that was written to it got there, otherwise the error (errno) of the first
+// write that failed.
 int CloseStandardOutput();
 
 // The program's name in messages: "quorvel: ...".

@@ -31,7 +31,7 @@ int run(int argc, char *argv[]) {
 int endWith(const std::exception_ptr &failure) {
     QString message;
     const ExitStatus status = UncaughtFailure(failure, message);
-    EndProgressLine();
+    EraseProgressLine();
     std::fprintf(stderr, "%s: %s\n", qPrintable(ProgramName()), message.toUtf8().constData());
     std::fflush(stderr);
     return int(status);

@@ -317,26 +317,31 @@ private slots:
     }
 
     // Progress on a terminal is one line drawn over again ("\r", then erased to
-    // its end), ending with the last step and a newline before anything else is
-    // said; off a terminal there is none. Several ports share that line, each
-    // step naming its port.
+    // its end). What is said next on the terminal takes its place (the line is
+    // erased first); at the end, with nothing more to say there, the last step
+    // stays on its line. Off a terminal there is no progress. Several ports
+    // share the line, each step naming its port.
     void progressRedrawsOneLine_data() {
         QTest::addColumn<QStringList>("arguments"); // %1: a folder, %2 and %3: two controllers
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("last");
-        QTest::addColumn<QString>("after");
+        QTest::addColumn<QString>("after"); // what the terminal shows after the last step
         QTest::newRow("read saved")
             << QStringList{"read", "--port", "demo", "-o", "%1/read.el"} << "Connecting to demo..."
             << "Saved %1/read.el"
-            << "";
+            << "\n";
+        QTest::newRow("write")
+            << QStringList{"write", "--port", "demo", "%1/profile.el"} << "Connecting to demo..."
+            << "Write Flash: reading back Throttle Handle (9 of 9)"
+            << "\n";
         QTest::newRow("port missing")
             << QStringList{"info", "--port", "%1/ttyNone"} << "Connecting to %1/ttyNone..."
             << "Connecting to %1/ttyNone..."
-            << "quorvel: Error opening serial port: %1/ttyNone does not exist\n";
+            << "\r\x1b[Kquorvel: Error opening serial port: %1/ttyNone does not exist\n";
         QTest::newRow("two ports")
             << QStringList{"read", "--port", "%2", "--port", "%3", "-o", "%1/read.el"} << ""
             << ""
-            << "";
+            << "\n";
     }
     void progressRedrawsOneLine() {
         QFETCH(QStringList, arguments);
@@ -344,6 +349,8 @@ private slots:
         QFETCH(QString, last);
         QFETCH(QString, after);
         QTemporaryDir dir;
+        QVERIFY(RunQuorvel({"read", "--port", "demo", "-o", dir.filePath("profile.el")}).exitCode ==
+                0);
         ControllerSim one({"--no-pacing"});
         ControllerSim two({"--no-pacing"});
         QVERIFY2(one.start() && two.start(), qPrintable(one.errorString() + two.errorString()));
@@ -354,6 +361,7 @@ private slots:
         };
         for (QString &argument : arguments)
             argument = filled(argument);
+        after = filled(after);
         const bool severalPorts = arguments.count(QStringLiteral("--port")) > 1;
 
         Terminal terminal;
@@ -361,12 +369,11 @@ private slots:
         const QuorvelRun run = RunQuorvel(arguments, {}, {}, terminal.path());
         // The terminal turns each newline into "\r\n".
         const QString shown = QString::fromUtf8(terminal.written()).replace("\r\n", "\n");
-        const QString expectedAfter = filled(after);
-        QVERIFY2(shown.endsWith(QStringLiteral("\x1b[K\n") + expectedAfter), qPrintable(shown));
-        const QString line = shown.chopped(expectedAfter.size() + 1);
+        QVERIFY2(shown.endsWith(after), qPrintable(shown));
+        const QString line = shown.chopped(after.size());
         QVERIFY2(line.startsWith(u'\r') && !line.contains(u'\n'), qPrintable(shown));
         const QStringList steps = line.mid(1).split(u'\r');
-        QVERIFY2(steps.size() >= 2, qPrintable(shown));
+        QVERIFY2(!severalPorts || steps.size() >= 2, qPrintable(shown));
         for (const QString &step : steps)
             QVERIFY2(step.endsWith(QStringLiteral("\x1b[K")) && step.size() > 3 &&
                          (!severalPorts || step.contains(one.portPath()) ||
@@ -375,12 +382,14 @@ private slots:
         if (!severalPorts) {
             QCOMPARE(steps.first().chopped(3), filled(first));
             QCOMPARE(steps.last().chopped(3), filled(last));
+            if (first != last)
+                QVERIFY2(steps.size() >= 3, qPrintable(shown));
         }
 
-        // Off a terminal the same run tells no progress.
+        // Off a terminal the same run tells no progress: only what followed it.
         const QuorvelRun piped = RunQuorvel(arguments);
         QCOMPARE(piped.exitCode, run.exitCode);
-        QCOMPARE(piped.err, expectedAfter);
+        QCOMPARE(piped.err, after == QLatin1String("\n") ? QString() : after.mid(4));
     }
 
     // A port another program holds is named as such, and is no link (3).
