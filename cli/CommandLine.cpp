@@ -2,12 +2,11 @@
 
 #include "cli/HelpTexts.h"
 #include "cli/Jobs.h"
+#include "cli/PortRuns.h"
 #include "cli/Report.h"
-#include "demo/DemoPort.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <cstdio>
 
 namespace {
@@ -46,23 +45,6 @@ QDateTime sinceOption(const QString &text) {
     if (day.isValid() && text.size() == 10)
         return day.startOfDay();
     return QDateTime::fromString(text, Qt::ISODate);
-}
-
-// What makes two names of ports the same port: the demo controller by either
-// name, a device by its path once links are followed, a Windows port by its
-// name in any case.
-QString portIdentity(const QString &port) {
-    if (IsDemoPort(port))
-        return DemoPortName();
-#ifdef Q_OS_WIN
-    QString name = port.toUpper();
-    if (name.startsWith(QLatin1String("\\\\.\\")))
-        name = name.mid(4);
-    return name;
-#else
-    const QString canonical = QFileInfo(port).canonicalFilePath();
-    return canonical.isEmpty() ? port : canonical;
-#endif
 }
 
 QCommandLineOption option(const QStringList &names, const char *valueName = nullptr) {
@@ -165,9 +147,9 @@ int RunCommandLine(const QStringList &arguments) {
     for (const QString &p : std::as_const(options.ports)) {
         if (p.isEmpty())
             return usageError(name, json, QStringLiteral("--port names no port"));
-        if (seen.contains(portIdentity(p)))
+        if (seen.contains(PortIdentity(p)))
             return usageError(name, json, QStringLiteral("--port %1 is given twice").arg(p));
-        seen << portIdentity(p);
+        seen << PortIdentity(p);
     }
     options.files = parser.positionalArguments();
     options.output = parser.value(output);

@@ -4,11 +4,14 @@
 #include "cli/Jobs.h"
 #include "cli/PortThread.h"
 #include "cli/Report.h"
+#include "demo/DemoPort.h"
+#include "serial/PortDevice.h"
 #include "serial/SerialPortList.h"
 #include "system/EscapedText.h"
 #include "system/Exceptions.h"
 
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <algorithm>
 #include <memory>
@@ -82,12 +85,30 @@ QString ControllerName(const ControllerIdentity &identity) {
                                        EscapedText(identity.model));
 }
 
+QString PortIdentity(const QString &port) {
+    if (IsDemoPort(port))
+        return DemoPortName();
+#ifdef Q_OS_WIN
+    QString name = port.toUpper();
+    if (name.startsWith(QLatin1String("\\\\.\\")))
+        name = name.mid(4);
+    return name;
+#else
+    const QString device = DevicePath(port);
+    const QString canonical = QFileInfo(device).canonicalFilePath();
+    return canonical.isEmpty() ? device : canonical;
+#endif
+}
+
 ExitStatus RunOnPorts(const JobOptions &options, Report &report, const PortJob &job) {
     QStringList ports = options.ports;
     if (options.allPorts) {
         try {
+            QStringList named;
+            for (const QString &port : std::as_const(ports))
+                named << PortIdentity(port);
             for (const QString &port : UsbAdapterPorts())
-                if (!ports.contains(port))
+                if (!named.contains(PortIdentity(port)))
                     ports << port;
         } catch (const EError &e) {
             return report.fail(ExitStatus::NoLink, e.message());

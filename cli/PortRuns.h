@@ -30,6 +30,11 @@ using PortJob = std::function<Task<ExitStatus>(PortWork)>;
 // entry for each, in the order named. The status is the highest of the ports'.
 ExitStatus RunOnPorts(const JobOptions &options, Report &report, const PortJob &job);
 
+// What makes two names of ports the same port: the demo controller by either
+// name, a device by its path once a bare name is taken as the device in /dev
+// and links are followed, a Windows port by its name in any case.
+QString PortIdentity(const QString &port);
+
 // The USB adapters the system lists now, in its order.
 QStringList UsbAdapterPorts();
 

@@ -82,8 +82,9 @@ ExitStatus RunStation(const JobOptions &options, Report &report) {
             Qt::QueuedConnection);
     };
     const auto watch = [&](const QString &name) {
-        if (stopping || std::any_of(ports.begin(), ports.end(),
-                                    [&](const auto &watched) { return watched->port == name; }))
+        if (stopping || std::any_of(ports.begin(), ports.end(), [&](const auto &watched) {
+                return PortIdentity(watched->port) == PortIdentity(name);
+            }))
             return;
         ports.push_back(std::make_unique<Watched>());
         Watched &w = *ports.back();

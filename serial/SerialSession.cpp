@@ -1,5 +1,7 @@
 #include "serial/SerialSession.h"
 
+#include "serial/PortDevice.h"
+
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <fcntl.h>
@@ -9,15 +11,6 @@
 #endif
 
 namespace {
-
-// The device file a port name stands for: a path is used as it is, a bare name
-// lives in /dev, as QSerialPort resolves it.
-QString DevicePath(const QString &name) {
-    if (name.startsWith(QLatin1Char('/')) || name.startsWith(QLatin1String("./")) ||
-        name.startsWith(QLatin1String("../")))
-        return name;
-    return QStringLiteral("/dev/") + name;
-}
 
 bool AccessDenied(const QString &name) {
 #ifdef Q_OS_UNIX

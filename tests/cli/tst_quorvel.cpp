@@ -330,10 +330,10 @@ private slots:
             << QStringList{"read", "--port", "demo", "-o", "%1/read.el"} << "Connecting to demo..."
             << "Saved %1/read.el"
             << "\n";
-        QTest::newRow("write")
-            << QStringList{"write", "--port", "demo", "%1/profile.el"} << "Connecting to demo..."
-            << "Write Flash: reading back Throttle Handle (9 of 9)"
-            << "\n";
+        QTest::newRow("write") << QStringList{"write", "--port", "demo", "%1/profile.el"}
+                               << "Connecting to demo..."
+                               << "Write Flash: reading back Throttle Handle (9 of 9)"
+                               << "\n";
         QTest::newRow("port missing")
             << QStringList{"info", "--port", "%1/ttyNone"} << "Connecting to %1/ttyNone..."
             << "Connecting to %1/ttyNone..."
@@ -693,6 +693,9 @@ private slots:
         QTest::newRow("same port by another path")
             << QStringList{"info", "--port", "/dev/null", "--port", "/dev/../dev/null"}
             << "--port /dev/../dev/null is given twice";
+        QTest::newRow("same port by its bare name")
+            << QStringList{"info", "--port", "/dev/null", "--port", "null"}
+            << "--port null is given twice";
         QTest::newRow("demo controller twice")
             << QStringList{"info", "--port", "demo", "--port", "Demo controller"}
             << "--port Demo controller is given twice";
