@@ -6,6 +6,8 @@
 // with what each link adds. Then quorvel with 64 links open on controllers that
 // never answer (each link asking again every 0.66 s, nothing else on the line)
 // for 10 s: its CPU time there shows whether it ever busy-waits.
+// It ends with status 1 when a size takes longer than its limit (1.1 times one
+// link up to 16, 1.3 times at 64) or the waiting links take over 5 % of a core.
 // Usage: bench_many_ports [rounds] (default 3; the median is shown).
 #include "support/ControllerSim.h"
 
@@ -157,9 +159,14 @@ int main(int argc, char *argv[]) {
         const QString added = n == 1
                                   ? QStringLiteral("-")
                                   : QString::number(double(peakKiB - onePeakKiB) / (n - 1), 'f', 1);
-        std::printf("%6d %8.0f %6.3f %8.1f %12.2f %9.1f %15s  %s\n", n, wallMs,
-                    oneWallMs > 0 ? wallMs / oneWallMs : 0.0, cpuMs, cpuMs / n, peakKiB / 1024.0,
-                    qPrintable(added), qPrintable(each.join(u' ')));
+        // A batch takes about the time of one: within 1.1 times up to 16 links, 1.3 at 64.
+        const double ratio = oneWallMs > 0 ? wallMs / oneWallMs : 0.0;
+        const double limit = n <= 16 ? 1.1 : 1.3;
+        const bool within = ratio <= limit;
+        failed = failed || !within;
+        std::printf("%6d %8.0f %6.3f %8.1f %12.2f %9.1f %15s  %s  (%s %.1f)\n", n, wallMs, ratio,
+                    cpuMs, cpuMs / n, peakKiB / 1024.0, qPrintable(added),
+                    qPrintable(each.join(u' ')), within ? "within" : "OVER", limit);
         std::fflush(stdout);
     }
 
@@ -171,8 +178,12 @@ int main(int argc, char *argv[]) {
         RunQuorvel(QStringList{"info", "--connect-timeout", QString::number(IdleSeconds)} +
                        Ports(sims, int(sims.size())),
                    work.path());
+    // Asking again now and then costs next to nothing; a loop that polls would take a core.
+    const double idlePercent = 100 * idle.cpuMs / idle.wallMs;
+    const double idleLimitPercent = 5;
     std::printf("%d links open for %.1f s, their controllers silent: CPU %.1f ms (%.2f %% of one "
-                "core)\n",
-                int(sims.size()), idle.wallMs / 1000, idle.cpuMs, 100 * idle.cpuMs / idle.wallMs);
-    return failed || idle.exitCode != 3 ? 1 : 0;
+                "core, %s %.0f %%)\n",
+                int(sims.size()), idle.wallMs / 1000, idle.cpuMs, idlePercent,
+                idlePercent <= idleLimitPercent ? "within" : "OVER", idleLimitPercent);
+    return failed || idle.exitCode != 3 || idlePercent > idleLimitPercent ? 1 : 0;
 }

@@ -147,7 +147,7 @@ private slots:
             ChangedProfile(dir, QStringLiteral("bike.el"), {{"Basic/LC", "20"}});
 
         const QuorvelRun run =
-            RunQuorvel(QStringList{"write", profile, "--json", "--connect-timeout", "2",
+            RunQuorvel(QStringList{"write", profile, "--json", "--connect-timeout", "5",
                                    "--record-dir", dir.path()} +
                        controllers.portArguments());
         QVERIFY2(run.exitCode == 3, qPrintable(Shown(run)));
@@ -166,7 +166,7 @@ private slots:
              "Current Limit out of range, please reset! (Basic: Current Limit [A]) Nothing was "
              "written.",
              1},
-            {3, "did not answer within 2 s", 0},
+            {3, "did not answer within 5 s", 0},
             {3, "lost", 1},
         };
         for (int i = 0; i < 4; ++i) {
@@ -182,6 +182,13 @@ private slots:
             QCOMPARE(WriteFrames(controllers[i]).size(), expected[i].writes);
         }
         QCOMPARE(int(controllers[0].block(QStringLiteral("basic")).at(1)), 20);
+        // The silent port waited out its 5 s; the healthy one was done long before.
+        const qint64 silentGaveUp = controllers.firstFrame[2] + 5000;
+        QVERIFY2(controllers.lastFrame[0] < silentGaveUp,
+                 qPrintable(QStringLiteral("the healthy port's last frame at %1 ms, the silent "
+                                           "port gave up at %2 ms")
+                                .arg(controllers.lastFrame[0])
+                                .arg(silentGaveUp)));
     }
 
     // A station fits each controller that comes: one that begins to answer,
