@@ -1,8 +1,9 @@
 #pragma once
 // The keys of the commands beyond the menu's own (Ctrl+S Save, Ctrl+L Load,
-// Alt+X Exit, F1 Help File, F5 the port rescan). None is a desktop's standard
-// key for something else, and none clashes with those five or with the keys a
-// field takes while it is typed in.
+// Alt+X Exit, F1 Help File, F5 the port rescan). None clashes with those five,
+// with Undo and Redo, or with the keys a field takes while it is typed in
+// (Ctrl+A, Ctrl+C, Ctrl+V, Ctrl+X, Ctrl+Z). Ctrl+R and Ctrl+H mean Refresh and
+// Replace in some programs; a window without documents has neither.
 #include <QKeySequence>
 
 class QWidget;

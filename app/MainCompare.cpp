@@ -65,7 +65,7 @@ void TMainForm::showComparison() {
 }
 
 void TMainForm::CompareProfileClick() {
-    CompareFileDialog->InitialDir = ProfilesFolder();
+    CompareFileDialog->InitialDir = profileDialogFolder();
     CompareFileDialog->Execute(CompareForm);
 }
 
