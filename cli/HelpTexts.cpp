@@ -44,8 +44,9 @@ manufacturer and model, "-" when none answered; the outcome), then a table of
 all ports with their exit status. The exit status is the highest of the
 ports'. The same port given twice is bad usage.
 Messages and warnings go to standard error; progress too, but only when it is
-a terminal. The controller's texts are shown with control characters and
-other bytes that cannot be printed escaped (ESC as \x1b, a backslash as \\);
+a terminal, on one line drawn over again that the outcome replaces. The
+controller's texts are shown with control characters and other bytes that
+cannot be printed escaped (ESC as \x1b, a backslash as \\);
 JSON holds them as the controller gave them.
 
 Exit status:
