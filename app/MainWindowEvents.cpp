@@ -246,9 +246,12 @@ void TMainForm::mnHelpFileClick() {
                      MsgButtons::Ok, MsgResult::Ok});
         return;
     }
-    if (!ShellOpen(guide))
-        ShowMessage({this, QStringLiteral("Help"), NoViewerText(guide), MsgIcon::Warning,
-                     MsgButtons::Ok, MsgResult::Ok});
+    ShellOpen(guide, this, [this, guide] {
+        Guarded([&] {
+            ShowMessage({this, QStringLiteral("Help"), NoViewerText(guide), MsgIcon::Warning,
+                         MsgButtons::Ok, MsgResult::Ok});
+        });
+    });
 }
 
 void TMainForm::mnAboutClick() {
@@ -263,12 +266,16 @@ void TMainForm::mnAboutClick() {
         return;
     // No backup was taken yet: the folder is shown empty rather than not at all.
     QDir().mkpath(backupFolder);
-    if (!ShellOpen(QDir::toNativeSeparators(backupFolder)))
-        ShowMessage({this, QStringLiteral("Backups"),
-                     QStringLiteral("The folder \"%1\" could not be opened: the desktop has no "
-                                    "program to show folders. Open it in a file manager.")
-                         .arg(QDir::toNativeSeparators(backupFolder)),
-                     MsgIcon::Warning, MsgButtons::Ok, MsgResult::Ok});
+    const QString folder = QDir::toNativeSeparators(backupFolder);
+    ShellOpen(folder, this, [this, folder] {
+        Guarded([&] {
+            ShowMessage({this, QStringLiteral("Backups"),
+                         QStringLiteral("The folder \"%1\" could not be opened: the desktop has "
+                                        "no program to show folders. Open it in a file manager.")
+                             .arg(folder),
+                         MsgIcon::Warning, MsgButtons::Ok, MsgResult::Ok});
+        });
+    });
 }
 
 void TMainForm::mnExitClick() {

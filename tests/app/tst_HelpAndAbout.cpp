@@ -1,6 +1,7 @@
 // The Help menu on the real window: F1 opens the user's guide or says why it
 // cannot, and About names the version and the folders the tool keeps things in.
 #include "app/Main.h"
+#include "desktop/Shell.h"
 #include "support/ShownWindow.h"
 
 #include <QAction>
@@ -8,7 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -16,6 +19,10 @@ class tst_HelpAndAbout : public QObject {
     Q_OBJECT
 
     static QString guide() { return TMainForm::ProgramFolder() + QStringLiteral("Help.pdf"); }
+    static bool placeGuide() {
+        QFile pdf(guide());
+        return pdf.open(QIODevice::WriteOnly) && pdf.write("%PDF-1.4\n") > 0;
+    }
 
 private slots:
     void init() {
@@ -43,11 +50,8 @@ private slots:
         QFETCH(bool, desktopOpens);
         QFETCH(bool, asked);
         QFETCH(QString, what);
-        if (guideThere) {
-            QFile pdf(guide());
-            QVERIFY(pdf.open(QIODevice::WriteOnly));
-            pdf.write("%PDF-1.4\n");
-        }
+        if (guideThere)
+            QVERIFY(placeGuide());
         ShownWindow w([&](TestHooks &hooks) { hooks.desktopOpens = desktopOpens; });
         QVERIFY(w.active);
         QTest::keyClick(w.form.get(), Qt::Key_F1);
@@ -65,6 +69,59 @@ private slots:
             qPrintable(w.messages[0].text));
         QVERIFY2(w.messages[0].text.contains(what), qPrintable(w.messages[0].text));
     }
+
+#ifdef Q_OS_LINUX
+    // F1 through the desktop's own opener, a stand-in xdg-open alone on PATH.
+    // xdg-open that finds no viewer says so on standard error only and ends
+    // with 3 or 4; that, and no xdg-open at all, is told as no viewer.
+    void helpThroughTheDesktopsOpener_data() {
+        QTest::addColumn<QByteArray>("opener"); // the stand-in's last line; none: no xdg-open
+        QTest::addColumn<bool>("told");
+        QTest::newRow("no viewer for PDF") << QByteArray("exit 4") << true;
+        QTest::newRow("no xdg-open") << QByteArray() << true;
+        QTest::newRow("viewer shown") << QByteArray("exit 0") << false;
+    }
+    void helpThroughTheDesktopsOpener() {
+        QFETCH(QByteArray, opener);
+        QFETCH(bool, told);
+        QTemporaryDir bin;
+        const QString asked = bin.filePath(QStringLiteral("asked"));
+        if (!opener.isEmpty()) {
+            QFile script(bin.filePath(QStringLiteral("xdg-open")));
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + asked.toLocal8Bit() + "'\n" +
+                         opener + "\n");
+            script.close();
+            QVERIFY(script.setPermissions(script.permissions() | QFile::ExeOwner));
+        }
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bin.path().toLocal8Bit());
+        const auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
+        QVERIFY(placeGuide());
+
+        ShownWindow w;
+        QVERIFY(w.active);
+        SetShellHandler({});
+        QTest::keyClick(w.form.get(), Qt::Key_F1);
+        // The opener is watched to its end, and then let go.
+        QVERIFY(QTest::qWaitFor([] { return qApp->findChildren<QProcess *>().isEmpty(); }, 30000));
+
+        if (!opener.isEmpty()) {
+            QFile args(asked);
+            QVERIFY(args.open(QIODevice::ReadOnly));
+            QCOMPARE(args.readAll(), guide().toLocal8Bit() + '\n');
+        }
+        QCOMPARE(w.messages.size(), told ? 1 : 0);
+        if (told) {
+            QCOMPARE(w.messages[0].caption, QStringLiteral("Help"));
+            QVERIFY2(w.messages[0].text.startsWith(
+                         QStringLiteral("The user's guide \"%1\" could not be opened: no "
+                                        "program to show PDF documents is set up.")
+                             .arg(guide())),
+                     qPrintable(w.messages[0].text));
+        }
+    }
+#endif
 
     void aboutNamesVersionAndFolders_data() {
         QTest::addColumn<bool>("programsWritable");
