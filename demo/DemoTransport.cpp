@@ -17,7 +17,6 @@ DemoTransport::DemoTransport(QObject *parent) : Transport(parent) {
 
 std::optional<QString> DemoTransport::open(const QString &, quint32 baud) {
     dropPending();
-    controller_ = sim::ControllerModel();
     baud_ = baud;
     open_ = true;
     return std::nullopt;

@@ -4,8 +4,9 @@
 // training without a bike. Each request reaches it once its bytes have
 // crossed the line (10 bits a byte at the line speed), and its answer is
 // delivered once that has crossed back, in one piece; answers follow each other
-// in the order of the requests. Every opening starts from the default
-// controller; a restart keeps what it holds.
+// in the order of the requests. It starts as the default controller and keeps
+// what is written to it across restarts and connections, as a controller
+// does while powered: one line, one controller for the program's run.
 #include "demo/ControllerModel.h"
 #include "demo/RequestParser.h"
 #include "link/Transport.h"

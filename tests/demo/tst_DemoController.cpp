@@ -48,8 +48,8 @@ class DemoControllerTest : public QObject {
 
 private slots:
     // Connect, Read Flash and Write Flash (with its backup and read-back) as
-    // the window and quorvel run them; the next connection finds the default
-    // controller again.
+    // the window and quorvel run them; the next connection finds what was
+    // written.
     void conversationThroughThePortLine() {
         PortTransport line;
         ControllerLink link(line);
@@ -103,8 +103,9 @@ private slots:
         link.readAll();
         QVERIFY(awaitOutcome(3));
         QCOMPARE(outcomes.last().kind, LinkOutcome::Kind::Done);
-        QCOMPARE(link.held().bytes(blkBasic), defaults.basic);
-        QCOMPARE(link.held().bytes(blkPAS), defaults.pas);
+        QCOMPARE(quint8(link.held().bytes(blkBasic).at(1)), quint8(20));
+        QCOMPARE(quint8(link.held().bytes(blkPAS).at(3)), quint8(15));
+        QCOMPARE(link.held().bytes(blkThrottle), defaults.throttle);
     }
 
     // Two reads sent back to back: each answer is one delivery, the first once
@@ -139,8 +140,9 @@ private slots:
     }
 
     // A restart drops the answer on its way but keeps what the controller
-    // holds; a closed line takes nothing; an opening starts from the defaults.
-    void restartKeepsTheControllerAndOpeningResetsIt() {
+    // holds; a closed line takes nothing; opening it again finds what was
+    // written, and only a new line starts from the defaults.
+    void restartAndReopeningKeepTheController() {
         DemoTransport line;
         QCOMPARE(line.open(DemoPortName(), 1200), std::nullopt);
         Deliveries got(line);
@@ -156,7 +158,12 @@ private slots:
         line.close();
         QVERIFY(!line.send(BuildReadRequest(blkBasic)));
         QCOMPARE(line.open(DemoPortName(), 1200), std::nullopt);
-        QCOMPARE(line.controller().state.basic, sim::ControllerState::Defaults().basic);
+        QCOMPARE(line.controller().state.basic, basic);
+        QVERIFY(line.send(BuildReadRequest(blkBasic)));
+        QVERIFY(got.await(2));
+        QCOMPARE(got.bytes.last(), FramedReply(blkBasic, basic));
+
+        QCOMPARE(DemoTransport().controller().state.basic, sim::ControllerState::Defaults().basic);
     }
 };
 

@@ -1,7 +1,7 @@
 // The demo controller in the window: its entry at the end of the port list is
 // connected like an adapter; Read Flash fills the pages with the default
 // controller's settings, Write Flash stores the pages in it, and the next
-// connection finds the default controller again.
+// connection reads back what was written.
 #include "app/fields/TDisplayField.h"
 #include "app/fields/TFixedList.h"
 #include "app/fields/TLowBatteryBox.h"
@@ -73,8 +73,8 @@ private slots:
         QVERIFY(connectDemo());
         form.btnReadFlash->click();
         QCOMPARE(outcome(), QStringLiteral("Flash read successful"));
-        QCOMPARE(form.speBasCurrLim->value(), 18);
-        QCOMPARE(form.speThrStartVolt->value(), 11);
+        QCOMPARE(form.speBasCurrLim->value(), 20);
+        QCOMPARE(form.speThrStartVolt->value(), 12);
     }
 };
 
