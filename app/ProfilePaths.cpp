@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryFile>
@@ -64,13 +66,34 @@ bool InstalledByInstaller(const QString &folder) {
 
 // A file made and removed again answers what permissions and ownership alone
 // do not (Program Files' access lists, a read-only mount).
-bool FolderWritable(const QString &folder) {
-    if (writableSource())
-        return writableSource()(folder);
+bool ProbeFolderWritable(const QString &folder) {
     if (InstalledByInstaller(folder))
         return false;
     QTemporaryFile probe(QDir(folder).filePath(QStringLiteral("write-test-XXXXXX")));
     return probe.open();
+}
+
+// Asked once a run: on Windows (and on Linux where a file system takes no
+// unnamed file) each probe makes and removes a file there, which file managers,
+// virus scanners and backup programs all see, and reads the registry. Only a
+// folder whose permissions have changed since is asked again.
+bool FolderWritable(const QString &folder) {
+    if (writableSource())
+        return writableSource()(folder);
+    struct Answer {
+        QFile::Permissions permissions;
+        bool writable;
+    };
+    static QHash<QString, Answer> answers;
+    static QMutex guard;
+    const QFile::Permissions permissions = QFileInfo(folder).permissions();
+    const QMutexLocker lock(&guard);
+    const auto known = answers.constFind(folder);
+    if (known != answers.cend() && known->permissions == permissions)
+        return known->writable;
+    const bool writable = ProbeFolderWritable(folder);
+    answers.insert(folder, {permissions, writable});
+    return writable;
 }
 
 QString DocumentsFolder() {

@@ -25,8 +25,9 @@ QString UserProfilesFolder(const QString &programProfiles);
 // The name of the user's profiles folder in the documents folder.
 QString DocumentsProfilesName();
 
-// Whether the user may write in a folder: found out by creating a file there
-// until replaced. Root writes anywhere, so tests give the answer here.
+// Whether the user may write in a folder: found out once a run by creating a
+// file there, until replaced. Root writes anywhere, so tests give the answer
+// here.
 void SetFolderWritableSource(std::function<bool(const QString &)> source);
 // The user's documents folder: the system's until replaced, for tests.
 void SetDocumentsFolderSource(std::function<QString()> source);
