@@ -55,3 +55,17 @@ timeout 5 tail --pid="$TOOL_PID" -f /dev/null || fail "Alt+X did not end the pro
 wait "$TOOL_PID" || fail "the program ended with an error"
 TOOL_PID=
 echo "e2e: connected, read and wrote all blocks, backup in $BACKUP, screenshot in $OUT/window.png"
+
+# A profile named on the command line, relative to the folder the program is
+# started in, is loaded and names the window; the pages hold it, so Alt+X asks
+# nothing.
+cp "$(dirname "$0")/../../resources/Profiles/DefaultProfile.el" "$WORK/city.el"
+PROGRAM=$(realpath "$BIN/Tamsel_QuorvelConfigTool")
+(cd "$WORK" && QT_QPA_PLATFORM=xcb exec "$PROGRAM" --backup-dir "$WORK/Backups" city.el) &
+TOOL_PID=$!
+WID=$(find_window '^Quorvel Configuration Tool - city\.el$' 60) || fail "city.el on the command line did not name the window"
+xdotool windowfocus --sync "$WID" key alt+x
+timeout 5 tail --pid="$TOOL_PID" -f /dev/null || fail "Alt+X did not end the program started with city.el"
+wait "$TOOL_PID" || fail "the program started with city.el ended with an error"
+TOOL_PID=
+echo "e2e: started with city.el, the window named it"
