@@ -11,10 +11,49 @@
 #include "system/Exceptions.h"
 #include "system/Preferences.h"
 
+#ifdef Q_OS_WIN
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
+
+#include <windows.h>
+
+#include <dbt.h>
+
+namespace {
+// Windows tells every top-level window that a device came or went
+// (WM_DEVICECHANGE; ports need no registration), so an adapter shows at once
+// rather than at the watch's next tick. The tick stays: the registry's list
+// of ports may be written a moment after the message.
+class DeviceChangeFilter final : public QObject, public QAbstractNativeEventFilter {
+public:
+    explicit DeviceChangeFilter(SerialPortWatch *watch) : QObject(watch), watch_(watch) {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override {
+        if (type != "windows_generic_MSG")
+            return false;
+        const MSG *msg = static_cast<const MSG *>(message);
+        if (msg->message == WM_DEVICECHANGE &&
+            (msg->wParam == DBT_DEVICEARRIVAL || msg->wParam == DBT_DEVICEREMOVECOMPLETE ||
+             msg->wParam == DBT_DEVNODES_CHANGED))
+            // Queued: the filter runs inside the window procedure, where no box may open.
+            QMetaObject::invokeMethod(watch_, &SerialPortWatch::lookNow, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    SerialPortWatch *watch_;
+};
+} // namespace
+#endif
+
 void TMainForm::connectPortHandlers() {
     ConnectGuarded(this, imgSearchPorts, &TClickableImage::clicked,
                    &TMainForm::imgSearchPortsClick);
     ConnectGuarded(this, PortWatch, &SerialPortWatch::portsChanged, &TMainForm::followPorts);
+#ifdef Q_OS_WIN
+    new DeviceChangeFilter(PortWatch);
+#endif
     // Only the user's own choice: a refill of the list is none.
     connect(cbbPort, &QComboBox::activated, this, [this] { portPicked_ = true; });
 }

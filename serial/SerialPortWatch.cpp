@@ -33,6 +33,11 @@ void SerialPortWatch::stop() {
     timer_.stop();
 }
 
+void SerialPortWatch::lookNow() {
+    if (timer_.isActive())
+        look();
+}
+
 void SerialPortWatch::look() {
     if (!taken_)
         return;

@@ -1,6 +1,7 @@
 #pragma once
 // Follows the serial ports while the port list may change: looks at them once a
-// second and tells when one has come or gone since the list was made.
+// second, and at once when told of a device change, and tells when one has come
+// or gone since the list was made.
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
@@ -18,6 +19,9 @@ public:
     void start();
     void stop();
     bool isActive() const { return timer_.isActive(); }
+    // Looks at once, as the next tick would, while started: the system has
+    // just said that a device came or went.
+    void lookNow();
 
 signals:
     // The ports differ from the last ones taken.
