@@ -84,14 +84,23 @@ int main(int argc, char *argv[]) {
     QApplication::setFont(tahoma(11));
     QMenu *file = window.menuBar()->addMenu(QStringLiteral("&File"));
     for (const char *item :
-         {"&Save", "Save &As...", "&Load", "Res&tore Backup...", "", "&Compare...", "",
-          "&Back Up Before Writing", "&Read Back After Writing", "", "E&xit"}) {
+         {"&Save", "Save &As...", "&Load", ">Recent &Profiles", "Res&tore Backup...", "",
+          "&Compare...", "H&istory...", "", "&Back Up Before Writing", "&Read Back After Writing",
+          "S&how Changes Before Writing", "", "E&xit"}) {
         if (!*item)
             file->addSeparator();
+        else if (*item == '>')
+            file->addMenu(QLatin1String(item + 1));
         else
-            file->addAction(QLatin1String(item))->setCheckable(item[1] == 'B' || item[1] == 'R');
+            file->addAction(QLatin1String(item))
+                ->setCheckable(item[1] == 'B' || item[1] == 'R' || item[2] == 'h');
     }
-    window.menuBar()->addMenu(QStringLiteral("&Help"))->addAction(QStringLiteral("&Help File"));
+    QMenu *edit = window.menuBar()->addMenu(QStringLiteral("&Edit"));
+    edit->addAction(QStringLiteral("&Undo"));
+    edit->addAction(QStringLiteral("&Redo"));
+    QMenu *help = window.menuBar()->addMenu(QStringLiteral("&Help"));
+    help->addAction(QStringLiteral("&Help File"));
+    help->addAction(QStringLiteral("&About..."));
 
     auto *client = new QWidget(&window);
     client->setFixedSize(678, 586);
@@ -180,7 +189,9 @@ int main(int argc, char *argv[]) {
         b->setFont(tahoma(11, true));
         b->setGeometry(x, 538, 100, 25);
     }
-    (new QWidget(client))->setGeometry(12, 562, 393, 17); // the progress strip
+    // The progress strip, and the connection's status line in the same place.
+    (new QWidget(client))->setGeometry(12, 562, 393, 17);
+    (new QWidget(client))->setGeometry(12, 562, 393, 17);
 
     window.adjustSize();
     window.show();
