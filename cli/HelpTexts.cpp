@@ -210,8 +210,9 @@ JSON: "record" (the record file), "entries": one object per write with
   "id"          the write's id
   "time", "end" its start and its end (ISO 8601 with the offset; "end" null
                 while it has none)
-  "program", "version", "host", "pid"
-                the program that wrote, and where
+  "program", "version", "host", "pid", "boot"
+                the program that wrote, and where; "boot" the computer's
+                boot it ran in (null where not known; older entries lack it)
   "operation"   "Write Flash", or "Basic write" for one page
   "blocks"      the blocks it writes: ["Basic", "Pedal Assist", "Throttle Handle"]
   "port"        the serial port

@@ -1,5 +1,6 @@
 #include "record/History.h"
 
+#include "record/RecordEntries.h"
 #include "record/RecordFile.h"
 #include "system/EscapedText.h"
 
@@ -49,6 +50,10 @@ bool stillRunning(const WriteEntry &entry, const QDateTime &now) {
         return false;
     const QJsonObject &start = Details(entry).start;
     if (text(start, "host") != QSysInfo::machineHostName())
+        return false;
+    // After a reboot the pid may be another program's; a start recorded
+    // before boots were recorded has only its pid.
+    if (const QString boot = text(start, "boot"); !boot.isEmpty() && !IsThisBoot(boot))
         return false;
     return processRuns(qint64(start.value(QStringLiteral("pid")).toDouble()));
 }

@@ -83,7 +83,7 @@ struct History {
 
 // Reads the record in folder. A write whose start has no end counts as
 // interrupted unless the program that started it still runs (on this
-// computer, and within the last ten minutes).
+// computer, in the same boot, and within the last ten minutes).
 History ReadHistory(const QString &folder);
 
 // The interrupted writes not told yet, oldest first; of the controller

@@ -6,11 +6,16 @@
 #include "settings/FieldCatalogue.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSysInfo>
 #include <QUuid>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 namespace {
 // Read Flash and Write Flash take the blocks in this order.
@@ -217,6 +222,38 @@ QList<RecordedChange> WriteChanges(const WriteFacts &facts) {
     return changes;
 }
 
+#ifdef Q_OS_WIN
+QString ThisBoot() {
+    return QString::number(QDateTime::currentSecsSinceEpoch() - qint64(GetTickCount64() / 1000));
+}
+
+bool IsThisBoot(const QString &boot) {
+    // The boot time follows the clock: a clock set since by a minute or so is
+    // still the same boot.
+    constexpr qint64 ClockDriftSecs = 120;
+    bool number = false;
+    const qint64 booted = boot.toLongLong(&number);
+    return number && qAbs(booted - ThisBoot().toLongLong()) <= ClockDriftSecs;
+}
+#else
+QString ThisBoot() {
+#ifdef Q_OS_LINUX
+    static const QString boot = [] {
+        QFile file(QStringLiteral("/proc/sys/kernel/random/boot_id"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll().trimmed())
+                                              : QString();
+    }();
+    return boot;
+#else
+    return QString();
+#endif
+}
+
+bool IsThisBoot(const QString &boot) {
+    return !boot.isEmpty() && boot == ThisBoot();
+}
+#endif
+
 QString NewWriteId() {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
@@ -240,6 +277,7 @@ QByteArray StartLine(const QString &id, const QDateTime &when, const RecordConte
         {QStringLiteral("version"), context.version},
         {QStringLiteral("host"), QSysInfo::machineHostName()},
         {QStringLiteral("pid"), QCoreApplication::applicationPid()},
+        {QStringLiteral("boot"), orNull(ThisBoot())},
         {QStringLiteral("operation"), WriteName(facts.op, facts.target)},
         {QStringLiteral("blocks"), QJsonArray::fromStringList(WriteBlocks(facts.op, facts.target))},
         {QStringLiteral("port"), context.port},

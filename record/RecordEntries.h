@@ -7,7 +7,7 @@
 // frame gets its start and its end at once.
 //
 // start: {"type": "start", "id", "time", "program", "version", "host", "pid",
-//         "operation": "Write Flash", "blocks": ["Basic", ...], "port",
+//         "boot", "operation": "Write Flash", "blocks": ["Basic", ...], "port",
 //         "controller": {"manufacturer", "model", "hardwareVersion",
 //                        "firmwareVersion", "nominalVoltage", "maxCurrent",
 //                        "voltageClass"},
@@ -56,6 +56,14 @@ QString WriteName(int op, std::uint8_t target);
 // The unit of a field, from the brackets of its title: "A", "x10ms"; empty
 // for a field that has none.
 QString FieldUnit(FieldId field);
+
+// The boot of this computer the program runs in, as a start records it: on
+// Linux the kernel's boot id, on Windows the time it booted (seconds since
+// 1970); empty where it is not known. A start's pid means nothing after a
+// reboot, when pids are given out anew.
+QString ThisBoot();
+// Whether a boot recorded by ThisBoot is this one.
+bool IsThisBoot(const QString &boot);
 
 // A new id for a write.
 QString NewWriteId();

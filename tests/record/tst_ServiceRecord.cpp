@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QSysInfo>
@@ -291,6 +292,39 @@ private slots:
         QCOMPARE(bench.recorder.markSeen(found[0].id), QString());
         QVERIFY(UntoldInterrupted(bench.history()).isEmpty());
         QCOMPARE(bench.history().entries.size(), 1);
+    }
+
+    // A start without its end whose pid runs: a program of another boot is
+    // gone (after a power cut the pid is some other program's); a start
+    // recorded before boots were has only its pid to tell.
+    void startOfAnotherBootIsInterrupted_data() {
+        QTest::addColumn<QJsonValue>("boot"); // undefined: the start names none
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("another boot") << QJsonValue("another") << "interrupted";
+        QTest::newRow("no boot recorded") << QJsonValue(QJsonValue::Undefined) << "running";
+    }
+    void startOfAnotherBootIsInterrupted() {
+        QFETCH(QJsonValue, boot);
+        QFETCH(QString, kind);
+        Bench bench;
+        QVERIFY(bench.connectController());
+        bench.link.writeAll(WritablePages());
+        bench.run(QStringList(5, "ok"));
+        QCOMPARE(OutcomeKind(bench.history().entries.value(0)), QStringLiteral("running"));
+
+        QFile file(RecordFilePath(bench.dir.path()));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QList<QByteArray> lines = file.readAll().split('\n');
+        QJsonObject start = QJsonDocument::fromJson(lines[0]).object();
+        QCOMPARE(start["boot"].toString(), ThisBoot());
+        start.remove("boot");
+        if (!boot.isUndefined())
+            start.insert("boot", boot);
+        lines[0] = QJsonDocument(start).toJson(QJsonDocument::Compact);
+        const QByteArray content = lines.join('\n');
+        QVERIFY(file.resize(0) && file.write(content) == content.size());
+        file.close();
+        QCOMPARE(OutcomeKind(bench.history().entries.value(0)), kind);
     }
 
     // A damaged line is skipped with a warning that names it; the lines around
