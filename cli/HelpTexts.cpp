@@ -239,6 +239,9 @@ JSON: "record" (the record file), "entries": one object per write with
                 fields read back otherwise ([{"page", "key", "field", "held",
                 "sent"}]); "step" what the controller did not answer, or where
                 the line went: "backup", "review", "write", "readBack", "check"
+                (or null). An interrupted or running write has the blocks
+                stored as true, the one after them null (it may have been
+                sent) and the rest false; "field" and "step" null, "fields" []
 )help"},
     {"station", R"help(Usage: quorvel station FILE --port PORT... [--ports-all] [--backup-dir DIR]
                        [--record-dir DIR] [--note TEXT]

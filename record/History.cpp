@@ -342,10 +342,27 @@ QJsonObject EntryJson(const WriteEntry &e) {
     out.insert(QStringLiteral("notes"), QJsonArray::fromStringList(e.notes));
     out.insert(QStringLiteral("stored"), QJsonArray::fromStringList(e.stored));
     QJsonObject outcome = d.outcome;
-    if (!e.ended)
+    if (!e.ended) {
+        // Without an end, the block after the last one stored may have been
+        // sent: whether it was stored is not known.
+        QJsonObject blocks;
+        bool sending = true;
+        for (const QString &block : d.blocks) {
+            if (e.stored.contains(block)) {
+                blocks.insert(block, true);
+                continue;
+            }
+            blocks.insert(block, sending ? QJsonValue() : QJsonValue(false));
+            sending = false;
+        }
         outcome = {{QStringLiteral("kind"), OutcomeKind(e)},
                    {QStringLiteral("summary"), OutcomeSummary(e)},
-                   {QStringLiteral("message"), OutcomeDetail(e)}};
+                   {QStringLiteral("message"), OutcomeDetail(e)},
+                   {QStringLiteral("blocks"), blocks},
+                   {QStringLiteral("field"), QJsonValue()},
+                   {QStringLiteral("fields"), QJsonArray()},
+                   {QStringLiteral("step"), QJsonValue()}};
+    }
     out.insert(QStringLiteral("outcome"), outcome);
     return out;
 }

@@ -286,8 +286,14 @@ private slots:
                                 "finish: Basic was written, Pedal Assist and Throttle Handle were "
                                 "not. What it held before is in the backup %2.")
                      .arg(when, QDir::toNativeSeparators(bench.dir.filePath("backup.el"))));
-        QCOMPARE(EntryJson(found[0]).value("outcome").toObject().value("kind").toString(),
-                 QStringLiteral("interrupted"));
+        // Basic stored, Pedal Assist perhaps, Throttle Handle not sent.
+        const QJsonObject outcome = EntryJson(found[0]).value("outcome").toObject();
+        QCOMPARE(outcome["kind"].toString(), QStringLiteral("interrupted"));
+        QCOMPARE(outcome["blocks"].toObject(),
+                 (QJsonObject{
+                     {"Basic", true}, {"Pedal Assist", QJsonValue()}, {"Throttle Handle", false}}));
+        QVERIFY(outcome["field"].isNull() && outcome["step"].isNull());
+        QCOMPARE(outcome["fields"].toArray(), QJsonArray());
 
         QCOMPARE(bench.recorder.markSeen(found[0].id), QString());
         QVERIFY(UntoldInterrupted(bench.history()).isEmpty());
