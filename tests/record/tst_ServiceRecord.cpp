@@ -131,52 +131,89 @@ private slots:
         QTest::addColumn<bool>("readBack");
         QTest::addColumn<QString>("lowBattery");
         QTest::addColumn<QString>("backupError");
+        // "line refuses" (no frame can be sent), "review cancels" (the changes
+        // shown, the user says no).
+        QTest::addColumn<QString>("setup");
         QTest::addColumn<QStringList>("script");
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("summary");
         QTest::addColumn<QStringList>("stored");
+        // The outcome's blocks in chain order ("true false null"), the key of
+        // its field, the keys of its fields, its step; empty for null.
+        QTest::addColumn<QString>("blocks");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<QString>("step");
         const QStringList all{"Basic", "Pedal Assist", "Throttle Handle"};
-        QTest::newRow("verified") << "Write Flash" << true << true << "30" << QString()
+        const QStringList none;
+        QTest::newRow("verified") << "Write Flash" << true << true << "30" << QString() << ""
                                   << QStringList(9, "ok") << "verified"
-                                  << "written and verified" << all;
-        QTest::newRow("not read back") << "Write Flash" << false << false << "30" << QString()
+                                  << "written and verified" << all << "true true true"
+                                  << "" << none << "";
+        QTest::newRow("not read back") << "Write Flash" << false << false << "30" << QString() << ""
                                        << QStringList(3, "ok") << "written"
-                                       << "written, not read back" << all;
-        QTest::newRow("refused") << "Write Flash" << true << true << "20" << QString()
+                                       << "written, not read back" << all << "true true true"
+                                       << "" << none << "";
+        QTest::newRow("refused") << "Write Flash" << true << true << "20" << QString() << ""
                                  << QStringList() << "refused"
-                                 << "refused before sending: Low Battery Protection [V]"
-                                 << QStringList();
+                                 << "refused before sending: Low Battery Protection [V]" << none
+                                 << "false false false"
+                                 << "LBP" << none << "";
         QTest::newRow("rejected")
-            << "Write Flash" << false << true << "30" << QString()
+            << "Write Flash" << false << true << "30" << QString() << ""
             << QStringList{"ok", "ok", "reject 3"} << "rejected"
             << "rejected by the controller: Start Current [%]; Basic was written; Pedal Assist "
                "was not stored; Throttle Handle was not sent"
-            << QStringList{"Basic"};
+            << QStringList{"Basic"} << "true false false"
+            << "SC" << none << "write";
         QTest::newRow("read-back differs")
-            << "write Pedal Assist" << false << true << "30" << QString()
+            << "write Pedal Assist" << false << true << "30" << QString() << ""
             << QStringList{"ok", "differs"} << "readBackDiffers"
-            << "read-back differs: Pedal Sensor Type" << QStringList{"Pedal Assist"};
+            << "read-back differs: Pedal Sensor Type" << QStringList{"Pedal Assist"} << "true"
+            << "PT" << QStringList{"PT"} << "readBack";
+        QTest::newRow("not acknowledged")
+            << "Write Flash" << false << true << "30" << QString() << ""
+            << QStringList{"reject 99", "ok"} << "unacknowledged"
+            << "not acknowledged: Basic was not stored; Pedal Assist and Throttle Handle were "
+               "not sent"
+            << none << "false false false"
+            << "" << none << "check";
         QTest::newRow("no answer")
-            << "Write Flash" << false << true << "30" << QString() << QStringList{"ok", "silent"}
-            << "noAnswer"
+            << "Write Flash" << false << true << "30" << QString() << ""
+            << QStringList{"ok", "silent"} << "noAnswer"
             << "no answer to the Basic read-back: Basic was written; Pedal Assist and Throttle "
                "Handle were not sent"
-            << QStringList{"Basic"};
+            << QStringList{"Basic"} << "true false false"
+            << "" << none << "readBack";
+        QTest::newRow("not sent") << "Write Flash" << false << true << "30" << QString()
+                                  << "line refuses" << QStringList() << "notSent"
+                                  << "could not be sent: nothing was written" << none
+                                  << "false false false"
+                                  << "" << none << "write";
         QTest::newRow("line lost")
-            << "Write Flash" << false << true << "30" << QString()
+            << "Write Flash" << false << true << "30" << QString() << ""
             << QStringList{"ok", "ok", "ok", "lost"} << "lineLost"
             << "line lost: Basic and Pedal Assist were written; Throttle Handle was not sent"
-            << QStringList{"Basic", "Pedal Assist"};
+            << QStringList{"Basic", "Pedal Assist"} << "true true false"
+            << "" << none << "readBack";
         QTest::newRow("backup failed")
             << "Write Flash" << true << true << "30"
-            << "The backup could not be saved." << QStringList(3, "ok") << "backupFailed"
-            << "the backup failed: nothing was written" << QStringList();
+            << "The backup could not be saved."
+            << "" << QStringList(3, "ok") << "backupFailed"
+            << "the backup failed: nothing was written" << none << "false false false"
+            << "" << none << "backup";
+        QTest::newRow("cancelled")
+            << "Write Flash" << false << true << "30" << QString() << "review cancels"
+            << QStringList(3, "ok") << "cancelled"
+            << "cancelled: nothing was written" << none << "false false false"
+            << "" << none << "";
         QTest::newRow("stopped")
-            << "Write Flash" << false << true << "30" << QString()
+            << "Write Flash" << false << true << "30" << QString() << ""
             << QStringList{"ok", "disconnect"} << "stopped"
             << "stopped by closing the port: Basic was written; Pedal Assist and Throttle Handle "
                "were not sent"
-            << QStringList{"Basic"};
+            << QStringList{"Basic"} << "true false false"
+            << "" << none << "";
     }
     void entryForEachOutcome() {
         QFETCH(QString, operation);
@@ -184,15 +221,24 @@ private slots:
         QFETCH(bool, readBack);
         QFETCH(QString, lowBattery);
         QFETCH(QString, backupError);
+        QFETCH(QString, setup);
         QFETCH(QStringList, script);
         QFETCH(QString, kind);
         QFETCH(QString, summary);
         QFETCH(QStringList, stored);
+        QFETCH(QString, blocks);
+        QFETCH(QString, field);
+        QFETCH(QStringList, fields);
+        QFETCH(QString, step);
         Bench bench;
         QVERIFY(bench.connectController());
         bench.link.backupBeforeWriting = backup;
         bench.link.readBackAfterWriting = readBack;
         bench.backupError = backupError;
+        bench.line.accepts = setup != QLatin1String("line refuses");
+        if (setup == QLatin1String("review cancels"))
+            bench.link.setWriteReview({[](std::span<const std::uint8_t>) { return true; },
+                                       [](const HeldValues &) { return false; }});
         bench.recorder.context.note = QStringLiteral("bike 4");
         Settings pages = WritablePages();
         pages.setLowBattery(lowBattery);
@@ -210,6 +256,23 @@ private slots:
         QCOMPARE(OutcomeKind(entry), kind);
         QCOMPARE(OutcomeSummary(entry), summary);
         QCOMPARE(entry.stored, stored);
+        // The outcome as quorvel history --json gives it.
+        const QJsonObject outcome = EntryJson(entry).value("outcome").toObject();
+        QStringList blocksGiven;
+        for (const QString &block : Details(entry).blocks) {
+            const QJsonValue value = outcome["blocks"][block];
+            blocksGiven << (value.isBool() ? QString(value.toBool() ? "true" : "false")
+                                           : QStringLiteral("null"));
+        }
+        QCOMPARE(blocksGiven.join(u' '), blocks);
+        QCOMPARE(outcome["field"].isNull(), field.isEmpty());
+        QCOMPARE(outcome["field"]["key"].toString(), field);
+        QStringList fieldsGiven;
+        for (const QJsonValue f : outcome["fields"].toArray())
+            fieldsGiven << f["key"].toString();
+        QCOMPARE(fieldsGiven, fields);
+        QCOMPARE(outcome["step"].isNull(), step.isEmpty());
+        QCOMPARE(outcome["step"].toString(), step);
         QCOMPARE(Details(entry).port, QStringLiteral("/dev/ttyTEST"));
         QCOMPARE(entry.notes, QStringList{"bike 4"});
         QCOMPARE(entry.controller, QStringLiteral("TMSL QRVL"));
@@ -220,7 +283,8 @@ private slots:
             QCOMPARE(bench.atFirstWrite->lines[0].object().value("type").toString(), "start");
         }
         // The controller held 33, beyond its 30 A; the pages write 1 A. Before
-        // it was read, the record does not claim to know.
+        // it was read (for the backup or the review), the record does not
+        // claim to know.
         const QList<HistoryChange> &changes = Details(entry).changes;
         const auto limit = std::find_if(changes.begin(), changes.end(),
                                         [](const HistoryChange &c) { return c.key == "LC"; });
@@ -228,7 +292,8 @@ private slots:
             QVERIFY(limit != changes.end());
             QCOMPARE(limit->unit, QStringLiteral("A"));
             QCOMPARE(limit->written, QStringLiteral("1"));
-            const bool read = backup && lowBattery == QLatin1String("30");
+            const bool read = (backup || setup == QLatin1String("review cancels")) &&
+                              lowBattery == QLatin1String("30");
             QCOMPARE(limit->before.value_or(QStringLiteral("(not read)")),
                      read ? QStringLiteral("byte 33") : QStringLiteral("(not read)"));
         }
