@@ -265,7 +265,7 @@ public:
     void mnHistoryClick();
     // Tells each write of the record that did not finish and was not told yet
     // (of the controller identity only, when one is given), offering Compare
-    // against its backup.
+    // against its backup until one is chosen, compared once all were told.
     void tellInterruptedWrites(const std::optional<ControllerIdentity> &identity = std::nullopt);
     // Compare, with the profile at path beside the pages.
     void compareWithProfile(const QString &path);

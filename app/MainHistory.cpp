@@ -89,6 +89,8 @@ void TMainForm::mnHistoryClick() {
 void TMainForm::tellInterruptedWrites(const std::optional<ControllerIdentity> &identity) {
     const History history = ReadHistory(recordFolder);
     Recorder->folder = recordFolder;
+    // Every one is told; the backup chosen is compared once all are.
+    QString compared;
     for (const WriteEntry &entry : UntoldInterrupted(history, identity)) {
         // Told once, whatever the answer: the next start does not tell it again.
         if (const QString error = Recorder->markSeen(entry.id); !error.isEmpty()) {
@@ -96,18 +98,19 @@ void TMainForm::tellInterruptedWrites(const std::optional<ControllerIdentity> &i
             std::fflush(stderr);
         }
         const QString &backupFile = Details(entry).backup;
-        const bool backup = !backupFile.isEmpty() && QFileInfo(backupFile).isFile();
+        const bool backup =
+            compared.isEmpty() && !backupFile.isEmpty() && QFileInfo(backupFile).isFile();
         QString text = InterruptedText(entry);
         if (backup)
             text += QStringLiteral("\n\nCompare the pages and the controller with that backup?");
         const MsgResult answer = ShowMessage(
             {this, QStringLiteral("Interrupted Write"), text, MsgIcon::Warning,
              backup ? MsgButtons::YesNo : MsgButtons::Ok, backup ? MsgResult::Yes : MsgResult::Ok});
-        if (answer == MsgResult::Yes && !BlockOperationRunning(Link->operation())) {
-            compareWithProfile(backupFile);
-            return;
-        }
+        if (backup && answer == MsgResult::Yes)
+            compared = backupFile;
     }
+    if (!compared.isEmpty() && !BlockOperationRunning(Link->operation()))
+        compareWithProfile(compared);
 }
 
 void TMainForm::tellRecordError() {

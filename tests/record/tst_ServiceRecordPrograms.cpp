@@ -134,21 +134,26 @@ private slots:
         QCOMPARE(form->CompareForm->lbCompareProfile->text(), QFileInfo(backup).fileName());
         form->CompareForm->accept();
 
-        // Another write of that controller cut off meanwhile is told when it
-        // connects; each is told once.
+        // Two more writes of that controller cut off meanwhile are told when it
+        // connects, each once; Compare, offered until chosen, follows them.
         QFile file(RecordFilePath(record));
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QByteArray start = file.readLine().trimmed();
+        const QByteArray start = file.readLine().trimmed();
         file.close();
-        start.replace(newest["id"].toString().toUtf8(), "another-write");
-        QCOMPARE(AppendRecordLines(record, {start}), QString());
-        window.w->hooks.answers << MsgResult::No;
+        const QByteArray id = newest["id"].toString().toUtf8();
+        QCOMPARE(AppendRecordLines(record, {QByteArray(start).replace(id, "another-write"),
+                                            QByteArray(start).replace(id, "a-third-write")}),
+                 QString());
         QVERIFY2(window.connectLink(), qPrintable(window.error));
-        QVERIFY(window.awaitMessages(2));
+        QVERIFY(window.awaitMessages(3));
         QCOMPARE(window.w->messages[1].caption, QStringLiteral("Interrupted Write"));
+        QCOMPARE(window.w->messages[2].caption, QStringLiteral("Interrupted Write"));
+        QVERIFY(!window.w->messages[2].text.contains(QStringLiteral("Compare")));
+        QVERIFY(QTest::qWaitFor([&] { return form->CompareForm->isVisible(); }, FailureBoundMs));
+        form->CompareForm->accept();
         form->tellInterruptedWrites(form->Identity);
         form->tellInterruptedWrites();
-        QCOMPARE(window.w->messages.size(), 2);
+        QCOMPARE(window.w->messages.size(), 3);
     }
 };
 
