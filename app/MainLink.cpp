@@ -293,6 +293,9 @@ void TMainForm::takeBlock(std::uint8_t block, const Settings &settings, FieldSet
     const BlockFacts *facts = BlockOf(block);
     if (facts)
         readOntoPages_[std::size_t(facts - Blocks.data())] = true;
+    // The pages are the controller's now, no profile's.
+    if (Link->operation() == opReadAll && block == blkThrottle)
+        pagesProfile_.clear();
     // Read Flash's blocks make one step.
     if (Link->operation() == opReadAll)
         recordPageStep(QStringLiteral("Read Flash"), Link->blocksDone() > 0);

@@ -89,6 +89,17 @@ private slots:
         history->btnHistoryAddNote->click();
         QCOMPARE(newestEntry(form->recordFolder)["notes"].toArray(),
                  (QJsonArray{"bike 4, Meyer", "brakes checked"}));
+        history->accept();
+
+        // Pages read from the controller come from no profile.
+        form->btnReadFlash->click();
+        QVERIFY(window.awaitMessages(3));
+        form->speBasCurrLim->setValue(21);
+        form->btnWriteFlash->click();
+        QVERIFY2(window.awaitMessages(4), qPrintable(window.w->texts().join(u'\n')));
+        QVERIFY2(window.w->messages[3].text.startsWith(QStringLiteral("Flash write successful")),
+                 qPrintable(window.w->messages[3].text));
+        QVERIFY(newestEntry(form->recordFolder)["profile"].isNull());
     }
 
     void killedWriteToldAtStart() {
