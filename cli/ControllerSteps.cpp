@@ -4,9 +4,12 @@
 #include "cli/Jobs.h"
 #include "cli/Report.h"
 #include "protocol/ControllerInfo.h"
+#include "record/History.h"
+#include "record/ServiceRecorder.h"
 #include "settings/FieldCatalogue.h"
 #include "system/EscapedText.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace {
@@ -23,6 +26,23 @@ constexpr std::array<IdentityKey, ControllerInfo.size()> IdentityKeys = {{
     {&ControllerIdentity::nominalVoltage, "nominalVoltage"},
     {&ControllerIdentity::maxCurrent, "maxCurrent"},
 }};
+
+// A write to this controller that did not finish is told once, as the window
+// tells it; the window's History still offers its backup to Compare.
+void tellInterruptedWrites(const ControllerIdentity &identity, const JobOptions &options,
+                           Report &report) {
+    const QString folder = options.recordDir.isEmpty() ? DefaultRecordFolder() : options.recordDir;
+    const QList<WriteEntry> untold = UntoldInterrupted(ReadHistory(folder), identity);
+    if (untold.isEmpty())
+        return;
+    ServiceRecorder recorder(ProgramName(), QCoreApplication::applicationVersion());
+    recorder.folder = folder;
+    for (const WriteEntry &entry : untold) {
+        report.warn(InterruptedText(entry));
+        if (const QString error = recorder.markSeen(entry.id); !error.isEmpty())
+            report.warn(error);
+    }
+}
 } // namespace
 
 QStringList IdentityLines(const ControllerIdentity &identity) {
@@ -53,6 +73,7 @@ Task<bool> ConnectController(PortWork work, const JobOptions &options, ExitStatu
     report.data().insert(QStringLiteral("identity"), IdentityJson(identity));
     report.controller = ControllerName(identity);
     report.progress(QStringLiteral("Connected to %1").arg(report.controller));
+    tellInterruptedWrites(identity, options, report);
     co_return true;
 }
 

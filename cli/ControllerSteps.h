@@ -12,7 +12,9 @@ class Report;
 
 // Connects the link of work to its port; true once the controller has
 // identified itself (the report then holds "port" and "identity", and names
-// the controller). Otherwise the report holds the failure, and status says so.
+// the controller); a write to it that the service record holds as interrupted,
+// not told yet, is then a warning, and told. Otherwise the report holds the
+// failure, and status says so.
 Task<bool> ConnectController(PortWork work, const JobOptions &options, ExitStatus &status);
 
 // How the controller's settings are read.

@@ -1,7 +1,10 @@
 // The service record through the real programs, both on one record: the
 // window's Write Flash, with the note typed where it shows what changes, is
-// listed by quorvel history as the window's History lists it; a quorvel write
-// killed after its first block is told by the window as it starts, once.
+// listed by quorvel history as the window's History lists it, and names no
+// profile once Read Flash has filled the pages; a quorvel write killed after
+// its first block is told by the window as it starts, once, and so is each
+// write that did not finish when its controller connects; quorvel tells one
+// when it connects, and the window then does not.
 #include "app/ProgramStart.h"
 #include "app/TCompareForm.h"
 #include "app/THistoryForm.h"
@@ -165,6 +168,50 @@ private slots:
         form->tellInterruptedWrites(form->Identity);
         form->tellInterruptedWrites();
         QCOMPARE(window.w->messages.size(), 3);
+    }
+
+    // quorvel tells a write to the controller it connects to that did not
+    // finish, once; the window then does not tell it again, and its History
+    // still offers the backup to Compare.
+    void interruptedWriteToldByQuorvel() {
+        SimWindow window({"--no-pacing"});
+        QVERIFY2(window.start(), qPrintable(window.error));
+        QTemporaryDir dir;
+        const QString record = dir.filePath(QStringLiteral("record"));
+        const QString profile =
+            ChangedProfile(dir, QStringLiteral("bike.el"), {{"Basic/LC", "20"}});
+        const QString port = window.sim.portPath();
+        const QStringList write{"write", "--port", port, profile, "--record-dir", record};
+        const QuorvelRun written = RunQuorvel(write);
+        QVERIFY2(written.exitCode == 0, qPrintable(Shown(written)));
+        // Its start once more, as a write whose program went before its end.
+        QFile file(RecordFilePath(record));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray start = file.readLine().trimmed();
+        file.close();
+        const QByteArray id = newestEntry(record)["id"].toString().toUtf8();
+        QCOMPARE(AppendRecordLines(record, {QByteArray(start).replace(id, "cut-off")}), QString());
+        const QList<WriteEntry> untold = UntoldInterrupted(ReadHistory(record));
+        QCOMPARE(untold.size(), 1);
+
+        const QStringList dryRun = write + QStringList{"--dry-run"};
+        const QuorvelRun first = RunQuorvel(dryRun);
+        QVERIFY2(first.exitCode == 0 && first.err.contains(InterruptedText(untold[0])),
+                 qPrintable(Shown(first)));
+        const QuorvelRun second = RunQuorvel(dryRun);
+        QVERIFY2(second.exitCode == 0 && !second.err.contains(QStringLiteral("did not finish")),
+                 qPrintable(Shown(second)));
+
+        TMainForm *form = window.form;
+        form->recordFolder = record;
+        form->tellInterruptedWrites();
+        QCOMPARE(window.w->messages.size(), 0);
+        form->mnHistory->trigger();
+        THistoryForm *history = form->HistoryForm;
+        history->select(QStringLiteral("cut-off"));
+        QVERIFY(history->selected());
+        QCOMPARE(OutcomeKind(*history->selected()), QStringLiteral("interrupted"));
+        QVERIFY(history->btnHistoryCompare->isEnabled());
     }
 };
 
