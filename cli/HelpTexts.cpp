@@ -195,8 +195,12 @@ File > History lists them: when, the controller, the port, what changed
 outcome, the program, the profile, the backup and the notes. Both programs
 record every write. A write that started and never ended (the program was
 killed, the power or the adapter lost) is shown as interrupted, with the
-blocks written before it stopped. A damaged line of the record is skipped
-with a warning naming it.
+blocks written before it stopped; info, read, write and diff tell it once,
+as a warning, when they connect to its controller, as the window does. A
+damaged line of the record is skipped with a warning naming it.
+
+Exit status: 0, or 2 for bad usage and for a record that cannot be read (it
+may not be read, or a folder stands in its place).
 
   --controller TEXT  only the writes to controllers whose texts hold TEXT
                      (manufacturer and model, versions, voltage, current;
