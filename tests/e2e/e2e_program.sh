@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real program in a real X window, against the controller simulator:
-# connect, Read Flash, Write Flash (with its backup), a screenshot, and Alt+X
+# connect, Read Flash, Write Flash (with its backup and its entry in the
+# service record), a screenshot, and Alt+X
 # with the question about the changed pages.
 #   e2e_program.sh BIN_DIR GRABSCREEN OUT_DIR
 set -euo pipefail
@@ -20,9 +21,10 @@ PAS="02 FF 19 0A 04 04 FF 19 04 0A 3C"
 THROTTLE="0B 23 00 FF FF 0A"
 start_simulator
 
-# The user's settings and the backup go into the test's own folder.
+# The user's settings, the backup and the service record go into the test's own folder.
 export XDG_CONFIG_HOME="$WORK/config" XDG_DATA_HOME="$WORK/data"
-QT_QPA_PLATFORM=xcb "$BIN/Tamsel_QuorvelConfigTool" --port "$PTY" --backup-dir "$WORK/Backups" &
+QT_QPA_PLATFORM=xcb "$BIN/Tamsel_QuorvelConfigTool" --port "$PTY" --backup-dir "$WORK/Backups" \
+  --record-dir "$WORK/Record" &
 TOOL_PID=$!
 WID=$(find_window '^Tamsel - Quorvel Configuration Tool$' 60) || fail "no window"
 eval "$(xdotool getwindowgeometry --shell "$WID")"
@@ -35,6 +37,10 @@ connect_read_write
 BACKUP=$(ls "$WORK"/Backups/TMSL-QRVL-*.el 2>/dev/null | head -1)
 [ -n "$BACKUP" ] || fail "no backup in $WORK/Backups"
 head -1 "$BACKUP" | grep -q '^; Backup of controller TMSL QRVL' || fail "backup without the identity line"
+# ... and was recorded in the folder given, not in the user's data folder.
+grep -q '"kind":"verified"' "$WORK/Record/ServiceRecord.jsonl" 2>/dev/null ||
+  fail "no verified write in the service record in $WORK/Record"
+[ -z "$(find "$WORK/data" -name ServiceRecord.jsonl 2>/dev/null)" ] || fail "the service record went to the user's data folder"
 
 eval "$(xdotool getwindowgeometry --shell "$WID")"
 # The window draws itself again once the box has gone; grab it when it has.
