@@ -1,8 +1,9 @@
 #include "backups/Backups.h"
 
 #include "profiles/Profiles.h"
-#include "system/Exceptions.h"
 #include "protocol/ParameterBlocks.h"
+#include "system/Exceptions.h"
+#include "system/SyncFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -146,22 +147,6 @@ Naming giveName(const QString &temporary, const QString &path, QString &error) {
 #endif
 }
 
-// Puts the folder's list of names on the disk, so that the new name survives
-// a power cut. Where a file system cannot do so, the backup is still there.
-void syncFolder(const QString &folder) {
-#ifndef Q_OS_WIN
-    const int fd =
-        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    if (::fsync(fd) != 0) {
-        // Nothing to do about it: the name is given, only not yet surely on the disk.
-    }
-    ::close(fd);
-#else
-    Q_UNUSED(folder);
-#endif
-}
 } // namespace
 
 QString DefaultBackupFolder() {
@@ -242,7 +227,7 @@ BackupResult SaveBackup(const QString &folder, const HeldValues &held, const QDa
             return fail(error);
         }
         reached(BackupStep::Named);
-        syncFolder(folder);
+        SyncFolder(folder);
         reached(BackupStep::FolderSynced);
         // Gone already where the name was given by moving the file.
         if (temporary.exists())

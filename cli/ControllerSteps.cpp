@@ -6,6 +6,7 @@
 #include "protocol/ControllerInfo.h"
 #include "record/History.h"
 #include "record/ServiceRecorder.h"
+#include "serial/PortDevice.h"
 #include "settings/FieldCatalogue.h"
 #include "system/EscapedText.h"
 
@@ -113,10 +114,7 @@ QString WithOpenCause(const QString &message, const QString &port) {
 #else
     if (message != QLatin1String("Error opening serial port"))
         return message;
-    // The device a port name stands for: a path as it is, a bare name in /dev.
-    const bool path = port.startsWith(u'/') || port.startsWith(QLatin1String("./")) ||
-                      port.startsWith(QLatin1String("../"));
-    const QString device = path ? port : QStringLiteral("/dev/") + port;
+    const QString device = DevicePath(port);
     const QFileInfo info(device);
     if (!info.exists())
         return QStringLiteral("%1: %2 does not exist").arg(message, device);

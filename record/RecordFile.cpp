@@ -1,5 +1,7 @@
 #include "record/RecordFile.h"
 
+#include "system/SyncFolder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -221,23 +223,6 @@ private:
     QString error_;
 };
 
-// Puts the folder's list of names on the disk, so that a record just made
-// survives a power cut. Where a file system cannot, the record is still there.
-void syncFolder(const QString &folder) {
-#ifndef Q_OS_WIN
-    const int fd =
-        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    if (::fsync(fd) != 0) {
-        // Nothing to do about it: the record is there, only not yet surely on the disk.
-    }
-    ::close(fd);
-#else
-    Q_UNUSED(folder);
-#endif
-}
-
 // The lines of a part of the record, numbered from 1 in the part.
 struct ParsedPart {
     QList<RecordLine> lines;
@@ -325,7 +310,7 @@ QString AppendRecordLines(const QString &folder, const QList<QByteArray> &lines)
     if (!file.append(bytes) || !file.sync())
         return file.error();
     if (file.created())
-        syncFolder(folder);
+        SyncFolder(folder);
     return {};
 }
 
