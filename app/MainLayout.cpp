@@ -3,6 +3,7 @@
 #include "app/CommandKeys.h"
 #include "app/GeneralErrorBox.h"
 #include "app/Main.h"
+#include "app/NamedWidgets.h"
 #include "app/PageFields.h"
 #include "app/ScreenFit.h"
 #include "app/TClickableImage.h"
@@ -48,15 +49,9 @@ constexpr int ProgressTop = 562;
 constexpr int ProgressWidth = 393;
 constexpr int ProgressHeight = 17;
 
-template <class W> W *make(QWidget *parent, const char *name) {
-    auto *w = new W(parent);
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
 QLabel *label(QWidget *parent, const char *name, const QString &text, int x, int y,
               bool bold = false) {
-    auto *l = make<QLabel>(parent, name);
+    auto *l = MakeNamed<QLabel>(parent, name);
     l->setText(text);
     l->setFont(UiFont(11, bold));
     l->setGeometry(x, y, l->sizeHint().width(), LabelHeight);
@@ -67,7 +62,7 @@ TFixedList *list(QWidget *parent, const char *name, int x, int y, int width,
                  const QStringList &items, int selected) {
     // Lists take the application's font: a font set on a list builds its
     // drop-down at once, which costs more than all the rest of the window.
-    auto *l = make<TFixedList>(parent, name);
+    auto *l = MakeNamed<TFixedList>(parent, name);
     l->setGeometry(x, y, width, ListHeight);
     l->addItems(items);
     l->setCurrentIndex(selected);
@@ -76,7 +71,7 @@ TFixedList *list(QWidget *parent, const char *name, int x, int y, int width,
 
 QPushButton *button(QWidget *parent, const char *name, const QString &caption, int x, int y, int w,
                     int h, const QString &hint) {
-    auto *b = make<QPushButton>(parent, name);
+    auto *b = MakeNamed<QPushButton>(parent, name);
     b->setText(caption);
     b->setFont(UiFont(11, true));
     b->setGeometry(x, y, w, h);
@@ -122,19 +117,19 @@ TMainForm::TMainForm(QWidget *parent, Transport *line) : QMainWindow(parent) {
     setCentralWidget(client);
     ClientArea = client;
 
-    pctrlProfile = make<QTabWidget>(client, "pctrlProfile");
+    pctrlProfile = MakeNamed<QTabWidget>(client, "pctrlProfile");
     pctrlProfile->setGeometry(0, 0, 417, ClientHeight);
     pctrlProfile->tabBar()->setFont(UiFont(21));
-    tabGeneral = make<QWidget>(nullptr, "tabGeneral");
-    tabPedalAssist = make<QWidget>(nullptr, "tabPedalAssist");
-    tabThrottleHandle = make<QWidget>(nullptr, "tabThrottleHandle");
+    tabGeneral = MakeNamed<QWidget>(nullptr, "tabGeneral");
+    tabPedalAssist = MakeNamed<QWidget>(nullptr, "tabPedalAssist");
+    tabThrottleHandle = MakeNamed<QWidget>(nullptr, "tabThrottleHandle");
     for (QWidget *page : {tabGeneral, tabPedalAssist, tabThrottleHandle})
         page->setFont(UiFont(11));
     pctrlProfile->addTab(tabGeneral, QStringLiteral("Basic"));
     pctrlProfile->addTab(tabPedalAssist, QStringLiteral("Pedal Assist"));
     pctrlProfile->addTab(tabThrottleHandle, QStringLiteral("Throttle Handle"));
 
-    pGeneral = make<QWidget>(client, "pGeneral");
+    pGeneral = MakeNamed<QWidget>(client, "pGeneral");
     pGeneral->setGeometry(417, 0, 261, ClientHeight);
     pGeneral->setFont(UiFont(11));
 
@@ -207,11 +202,11 @@ void TMainForm::buildPages() {
 }
 
 void TMainForm::buildPanel() {
-    imgTamsel = make<TClickableImage>(pGeneral, "imgTamsel");
+    imgTamsel = MakeNamed<TClickableImage>(pGeneral, "imgTamsel");
     imgTamsel->setGeometry(12, 8, 237, 203);
     imgTamsel->setPixmap(RenderedPicture(QStringLiteral(":/images/logo.png"), devicePixelRatioF()));
 
-    gbCommIF = make<QGroupBox>(pGeneral, "gbCommIF");
+    gbCommIF = MakeNamed<QGroupBox>(pGeneral, "gbCommIF");
     gbCommIF->setTitle(QStringLiteral(" Communication Interface "));
     gbCommIF->setFont(UiFont(11, true));
     gbCommIF->setGeometry(12, 220, 237, 93);
@@ -219,7 +214,7 @@ void TMainForm::buildPanel() {
     cbbPort =
         list(gbCommIF, "cbbPort", 81, 22, 120, {"COM1", "COM2", "COM3", "COM4", "COM5", "COM6"}, 0);
     cbbPort->setFont(UiFont(11, true));
-    imgSearchPorts = make<TClickableImage>(gbCommIF, "imgSearchPorts");
+    imgSearchPorts = MakeNamed<TClickableImage>(gbCommIF, "imgSearchPorts");
     imgSearchPorts->setGeometry(208, 24, 16, 16);
     imgSearchPorts->setPixmap(
         RenderedPicture(QStringLiteral(":/images/rescan.png"), devicePixelRatioF()));
@@ -229,7 +224,7 @@ void TMainForm::buildPanel() {
     btnPortDisconnect = button(gbCommIF, "btnPortDisconnect", QStringLiteral("Disconnect"), 124, 58,
                                100, 25, QStringLiteral("Disconnect from COM port"));
 
-    gbControllerInfo = make<QGroupBox>(pGeneral, "gbControllerInfo");
+    gbControllerInfo = MakeNamed<QGroupBox>(pGeneral, "gbControllerInfo");
     gbControllerInfo->setTitle(QStringLiteral(" Controller Info "));
     gbControllerInfo->setFont(UiFont(11, true));
     gbControllerInfo->setGeometry(12, 320, 237, 201);
@@ -250,7 +245,7 @@ void TMainForm::buildPanel() {
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const InfoRow &row = rows[i];
         label(gbControllerInfo, row.title, QString::fromLatin1(ControllerInfo[i].label), 12, top);
-        auto *field = make<TDisplayField>(gbControllerInfo, row.field);
+        auto *field = MakeNamed<TDisplayField>(gbControllerInfo, row.field);
         field->setFont(UiFont(11));
         field->setGeometry(107, top, 110, LabelHeight);
         this->*row.member = field;

@@ -1,6 +1,7 @@
 #include "app/TCompareForm.h"
 
 #include "app/GeneralErrorBox.h"
+#include "app/NamedWidgets.h"
 #include "settings/FieldExplanations.h"
 
 #include <QCheckBox>
@@ -13,22 +14,6 @@
 #include <algorithm>
 
 namespace {
-template <class W> W *make(QWidget *parent, const char *name) {
-    auto *w = new W(parent);
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
-QPushButton *button(QWidget *parent, const char *name, const QString &caption,
-                    const QString &hint) {
-    auto *b = make<QPushButton>(parent, name);
-    b->setText(caption);
-    b->setToolTip(hint);
-    b->setAccessibleDescription(hint);
-    b->setAutoDefault(false);
-    return b;
-}
-
 QTableWidgetItem *cell(const QString &text) {
     auto *item = new QTableWidgetItem(text);
     item->setFlags(Qt::ItemIsEnabled);
@@ -58,16 +43,17 @@ TCompareForm::TCompareForm(QWidget *parent) : QDialog(parent) {
 
     // Made in the order of the focus: the profile first, then the table, then
     // what can be done with the rows ticked.
-    btnCompareProfile = button(this, "btnCompareProfile", QStringLiteral("&Profile..."),
-                               QStringLiteral("Choose a profile file to compare with the pages"));
-    lbCompareProfile = make<QLabel>(this, "lbCompareProfile");
-    chkOnlyDifferences = make<QCheckBox>(this, "chkOnlyDifferences");
+    btnCompareProfile =
+        DialogButton(this, "btnCompareProfile", QStringLiteral("&Profile..."),
+                     QStringLiteral("Choose a profile file to compare with the pages"));
+    lbCompareProfile = MakeNamed<QLabel>(this, "lbCompareProfile");
+    chkOnlyDifferences = MakeNamed<QCheckBox>(this, "chkOnlyDifferences");
     chkOnlyDifferences->setText(QStringLiteral("&Only differences"));
     const QString onlyHint = QStringLiteral("Show only the fields whose values differ");
     chkOnlyDifferences->setToolTip(onlyHint);
     chkOnlyDifferences->setAccessibleDescription(onlyHint);
-    lbCompareSummary = make<QLabel>(this, "lbCompareSummary");
-    tblCompare = make<QTableWidget>(this, "tblCompare");
+    lbCompareSummary = MakeNamed<QLabel>(this, "lbCompareSummary");
+    tblCompare = MakeNamed<QTableWidget>(this, "tblCompare");
     tblCompare->setColumnCount(ColumnCount);
     tblCompare->setHorizontalHeaderLabels({QStringLiteral("Field"), QStringLiteral("In the window"),
                                            QStringLiteral("In the controller"),
@@ -83,18 +69,18 @@ TCompareForm::TCompareForm(QWidget *parent) : QDialog(parent) {
         tblCompare->setColumnWidth(c, 140);
     tblCompare->setAccessibleName(QStringLiteral("Comparison"));
 
-    btnTickAll = button(this, "btnTickAll", QStringLiteral("Tick &All"),
-                        QStringLiteral("Tick every row shown"));
-    btnTickNone = button(this, "btnTickNone", QStringLiteral("Tick &None"),
-                         QStringLiteral("Untick every row"));
-    btnTakeController =
-        button(this, "btnTakeController", QStringLiteral("Take &Controller's Values"),
-               QStringLiteral("Put the controller's values of the ticked rows into the pages"));
+    btnTickAll = DialogButton(this, "btnTickAll", QStringLiteral("Tick &All"),
+                              QStringLiteral("Tick every row shown"));
+    btnTickNone = DialogButton(this, "btnTickNone", QStringLiteral("Tick &None"),
+                               QStringLiteral("Untick every row"));
+    btnTakeController = DialogButton(
+        this, "btnTakeController", QStringLiteral("Take &Controller's Values"),
+        QStringLiteral("Put the controller's values of the ticked rows into the pages"));
     btnTakeProfile =
-        button(this, "btnTakeProfile", QStringLiteral("Take P&rofile's Values"),
-               QStringLiteral("Put the profile's values of the ticked rows into the pages"));
-    btnCompareClose = button(this, "btnCompareClose", QStringLiteral("Close"),
-                             QStringLiteral("Close the comparison"));
+        DialogButton(this, "btnTakeProfile", QStringLiteral("Take P&rofile's Values"),
+                     QStringLiteral("Put the profile's values of the ticked rows into the pages"));
+    btnCompareClose = DialogButton(this, "btnCompareClose", QStringLiteral("Close"),
+                                   QStringLiteral("Close the comparison"));
 
     auto *profileRow = new QHBoxLayout;
     profileRow->addWidget(btnCompareProfile);

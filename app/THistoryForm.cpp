@@ -2,6 +2,7 @@
 
 #include "app/GeneralErrorBox.h"
 #include "app/HistoryTable.h"
+#include "app/NamedWidgets.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -18,22 +19,6 @@
 #include <QVBoxLayout>
 
 namespace {
-template <class W> W *make(QWidget *parent, const char *name) {
-    auto *w = new W(parent);
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
-QPushButton *button(QWidget *parent, const char *name, const QString &caption,
-                    const QString &hint) {
-    auto *b = make<QPushButton>(parent, name);
-    b->setText(caption);
-    b->setToolTip(hint);
-    b->setAccessibleDescription(hint);
-    b->setAutoDefault(false);
-    return b;
-}
-
 QLabel *caption(QWidget *parent, const QString &text, QWidget *buddy) {
     auto *label = new QLabel(text, parent);
     label->setBuddy(buddy);
@@ -60,13 +45,13 @@ THistoryForm::THistoryForm(QWidget *parent) : QDialog(parent) {
 
     // Made in the order of the focus: the filters, the table, the write
     // selected, then what can be done with it.
-    cbbHistoryController = make<QComboBox>(this, "cbbHistoryController");
+    cbbHistoryController = MakeNamed<QComboBox>(this, "cbbHistoryController");
     cbbHistoryController->setAccessibleName(QStringLiteral("Controller"));
-    edHistoryFind = make<QLineEdit>(this, "edHistoryFind");
+    edHistoryFind = MakeNamed<QLineEdit>(this, "edHistoryFind");
     edHistoryFind->setAccessibleName(QStringLiteral("Find"));
     edHistoryFind->setPlaceholderText(QStringLiteral("port, field, profile, note..."));
     edHistoryFind->setClearButtonEnabled(true);
-    tblHistory = make<QTableView>(this, "tblHistory");
+    tblHistory = MakeNamed<QTableView>(this, "tblHistory");
     tblHistory->setModel(filter_);
     tblHistory->setAccessibleName(QStringLiteral("Writes"));
     tblHistory->verticalHeader()->hide();
@@ -82,26 +67,26 @@ THistoryForm::THistoryForm(QWidget *parent) : QDialog(parent) {
     tblHistory->setColumnWidth(THistoryModel::ColController, 100);
     tblHistory->setColumnWidth(THistoryModel::ColChanges, 280);
     tblHistory->setColumnWidth(THistoryModel::ColOutcome, 220);
-    memHistoryEntry = make<QPlainTextEdit>(this, "memHistoryEntry");
+    memHistoryEntry = MakeNamed<QPlainTextEdit>(this, "memHistoryEntry");
     memHistoryEntry->setReadOnly(true);
     memHistoryEntry->setAccessibleName(QStringLiteral("Write selected"));
     memHistoryEntry->setLineWrapMode(QPlainTextEdit::NoWrap);
-    lbHistoryWarnings = make<QLabel>(this, "lbHistoryWarnings");
+    lbHistoryWarnings = MakeNamed<QLabel>(this, "lbHistoryWarnings");
     lbHistoryWarnings->setWordWrap(true);
     lbHistoryWarnings->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    edHistoryNote = make<QLineEdit>(this, "edHistoryNote");
+    edHistoryNote = MakeNamed<QLineEdit>(this, "edHistoryNote");
     edHistoryNote->setAccessibleName(QStringLiteral("Note"));
-    btnHistoryAddNote = button(this, "btnHistoryAddNote", QStringLiteral("&Add Note"),
-                               QStringLiteral("Add the note to the write selected"));
+    btnHistoryAddNote = DialogButton(this, "btnHistoryAddNote", QStringLiteral("&Add Note"),
+                                     QStringLiteral("Add the note to the write selected"));
     btnHistoryCompare =
-        button(this, "btnHistoryCompare", QStringLiteral("&Compare with Backup"),
-               QStringLiteral("Compare the pages and the controller with the backup taken "
-                              "before the write selected"));
-    btnHistoryRestore =
-        button(this, "btnHistoryRestore", QStringLiteral("&Restore Backup"),
-               QStringLiteral("Load the backup taken before the write selected into the pages"));
-    btnHistoryClose = button(this, "btnHistoryClose", QStringLiteral("Close"),
-                             QStringLiteral("Close the history"));
+        DialogButton(this, "btnHistoryCompare", QStringLiteral("&Compare with Backup"),
+                     QStringLiteral("Compare the pages and the controller with the backup taken "
+                                    "before the write selected"));
+    btnHistoryRestore = DialogButton(
+        this, "btnHistoryRestore", QStringLiteral("&Restore Backup"),
+        QStringLiteral("Load the backup taken before the write selected into the pages"));
+    btnHistoryClose = DialogButton(this, "btnHistoryClose", QStringLiteral("Close"),
+                                   QStringLiteral("Close the history"));
 
     auto *filters = new QHBoxLayout;
     filters->addWidget(caption(this, QStringLiteral("C&ontroller:"), cbbHistoryController));
