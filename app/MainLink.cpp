@@ -293,13 +293,17 @@ void TMainForm::takeBlock(std::uint8_t block, const Settings &settings, FieldSet
     const BlockFacts *facts = BlockOf(block);
     if (facts)
         readOntoPages_[std::size_t(facts - Blocks.data())] = true;
-    // The pages are the controller's now, no profile's.
-    if (Link->operation() == opReadAll && block == blkThrottle)
-        pagesProfile_.clear();
-    // Read Flash's blocks make one step.
-    if (Link->operation() == opReadAll)
-        recordPageStep(QStringLiteral("Read Flash"), Link->blocksDone() > 0);
-    else
+    // Read Flash's blocks make one step. Its pages are the controller's, no
+    // profile's: the step begins a span of its own, and Undo of it gives back
+    // the profile the pages came from before.
+    if (Link->operation() == opReadAll) {
+        if (block == blkThrottle)
+            pagesProfile_.clear();
+        recordPageStep(QStringLiteral("Read Flash"), Link->blocksDone() > 0, true);
+        // Kept for the read's span, when the read changed the pages and so began one.
+        if (block == blkThrottle && !profilesInUse_.count(pageHistory_.profileSpan()))
+            keepProfileInUse();
+    } else
         recordPageStep(
             QStringLiteral("Read %1").arg(facts ? QString::fromLatin1(facts->name) : QString()));
 }

@@ -92,7 +92,7 @@ void TMainForm::recordEdits(bool typingToo) {
 void TMainForm::recordPageStep(const QString &name, bool extend, bool opensProfile) {
     const Settings pages = CaptureSettings(*this);
     if (extend)
-        pageHistory_.extend(name, pages);
+        pageHistory_.extend(name, pages, opensProfile);
     else
         pageHistory_.record(name, pages, opensProfile);
     refreshUndoActions();

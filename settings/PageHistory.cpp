@@ -29,9 +29,9 @@ bool PageHistory::record(const QString &name, const Settings &after, bool opensP
     return true;
 }
 
-bool PageHistory::extend(const QString &name, const Settings &after) {
+bool PageHistory::extend(const QString &name, const Settings &after, bool opensProfile) {
     if (!canUndo() || canRedo() || names_.back() != name)
-        return record(name, after);
+        return record(name, after, opensProfile);
     states_.back() = after;
     if (after.sameValues(states_[at_ - 1])) {
         states_.pop_back();

@@ -31,8 +31,9 @@ public:
     bool record(const QString &name, const Settings &after, bool opensProfile = false);
     // As record, but a step of the same name that is the newest one takes after
     // into itself (the blocks of one Read Flash arriving one by one); a step
-    // that then changes nothing is dropped.
-    bool extend(const QString &name, const Settings &after);
+    // that then changes nothing is dropped. opensProfile as for record, for a
+    // step that is not taken into the newest one.
+    bool extend(const QString &name, const Settings &after, bool opensProfile = false);
 
     // The span of the current state: the same number from one Load to the next,
     // whatever Undo and Redo went over in between.

@@ -94,14 +94,31 @@ private slots:
                  (QJsonArray{"bike 4, Meyer", "brakes checked"}));
         history->accept();
 
-        // Pages read from the controller come from no profile.
+        // Pages read from the controller come from no profile; Undo of the read
+        // gives the pages back with the profile they came from.
+        const auto writeFlash = [&](int messages) {
+            form->btnWriteFlash->click();
+            return window.awaitMessages(messages) &&
+                   window.w->messages[messages - 1].text.startsWith(
+                       QStringLiteral("Flash write successful"));
+        };
+        form->speBasCurrLim->setValue(19);
         form->btnReadFlash->click();
         QVERIFY(window.awaitMessages(3));
+        QCOMPARE(form->speBasCurrLim->value(), 20);
         form->speBasCurrLim->setValue(21);
-        form->btnWriteFlash->click();
-        QVERIFY2(window.awaitMessages(4), qPrintable(window.w->texts().join(u'\n')));
-        QVERIFY2(window.w->messages[3].text.startsWith(QStringLiteral("Flash write successful")),
-                 qPrintable(window.w->messages[3].text));
+        QVERIFY2(writeFlash(4), qPrintable(window.w->texts().join(u'\n')));
+        QVERIFY(newestEntry(form->recordFolder)["profile"].isNull());
+        form->mnUndo->trigger();
+        QCOMPARE(form->speBasCurrLim->value(), 20);
+        form->mnUndo->trigger();
+        QCOMPARE(form->speBasCurrLim->value(), 19);
+        QVERIFY2(writeFlash(5), qPrintable(window.w->texts().join(u'\n')));
+        QCOMPARE(newestEntry(form->recordFolder)["profile"].toString(),
+                 QStringLiteral(QUORVEL_DEFAULT_PROFILE));
+        form->mnRedo->trigger();
+        QCOMPARE(form->speBasCurrLim->value(), 20);
+        QVERIFY2(writeFlash(6), qPrintable(window.w->texts().join(u'\n')));
         QVERIFY(newestEntry(form->recordFolder)["profile"].isNull());
     }
 
