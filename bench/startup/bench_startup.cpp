@@ -133,10 +133,13 @@ std::optional<double> instructions(const QString &program, const QProcessEnviron
                                 QStringLiteral("instructions:u"), QStringLiteral("--")},
                                QStringLiteral("^(\\d+),[^\n]*instructions")))
         return n;
-    return counted(
-        QStringLiteral("valgrind"),
-        {QStringLiteral("--tool=callgrind"), QStringLiteral("--callgrind-out-file=/dev/null")},
-        QStringLiteral("Collected : (\\d+)"));
+    // Without a session bus, Qt's bus thread forks to start one; the fork would
+    // print its own total, the program's count at that moment, and first.
+    return counted(QStringLiteral("valgrind"),
+                   {QStringLiteral("--tool=callgrind"),
+                    QStringLiteral("--callgrind-out-file=/dev/null"),
+                    QStringLiteral("--child-silent-after-fork=yes")},
+                   QStringLiteral("Collected : (\\d+)"));
 }
 } // namespace
 
