@@ -8,11 +8,16 @@
 // its number of items, and for the client area outside the pages and for each
 // page, the spin boxes, lists, labels, buttons, group boxes and other widgets
 // in it. bench_startup compares the tool's line with its peer's.
+//
+// With QUORVEL_BENCH_SMAPS naming a file, the process's memory map at that
+// moment (/proc/self/smaps, where there is one) is written there too: what
+// the peak is made of, mapping by mapping.
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMainWindow>
@@ -106,6 +111,7 @@ protected:
                 getrusage(RUSAGE_SELF, &usage);
                 std::printf("painted peak_kib=%ld\n", usage.ru_maxrss);
                 std::printf("census %s\n", census::of(window).constData());
+                dumpMaps();
                 std::fflush(stdout);
                 app_.quit();
             });
@@ -114,6 +120,15 @@ protected:
     }
 
 private:
+    static void dumpMaps() {
+        const QString path = qEnvironmentVariable("QUORVEL_BENCH_SMAPS");
+        if (path.isEmpty())
+            return;
+        QFile maps(QStringLiteral("/proc/self/smaps")), out(path);
+        if (maps.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly))
+            out.write(maps.readAll());
+    }
+
     QApplication &app_;
     bool seen_ = false;
 };
