@@ -50,15 +50,16 @@ void set32(QByteArray &data, qsizetype at, quint32 v) {
     qToBigEndian(v, data.data() + at);
 }
 
-quint32 checksum(const QByteArray &table) {
+quint32 checksum(QByteArrayView table) {
     quint32 sum = 0;
-    for (qsizetype i = 0; i < table.size(); i += 4) {
-        quint32 word = 0;
-        for (int b = 0; b < 4; ++b)
-            word = (word << 8) | (i + b < table.size() ? uchar(table[i + b]) : 0);
-        sum += word;
-    }
-    return sum;
+    const qsizetype whole = table.size() / 4 * 4;
+    for (qsizetype i = 0; i < whole; i += 4)
+        sum += qFromBigEndian<quint32>(table.data() + i);
+    // The last word padded with zeros.
+    quint32 word = 0;
+    for (qsizetype i = whole; i < whole + 4; ++i)
+        word = (word << 8) | (i < table.size() ? uchar(table[i]) : 0);
+    return sum + word;
 }
 
 using Tables = QMap<QByteArray, QByteArray>;
@@ -408,7 +409,15 @@ QByteArray cacheKey(const QString &boldPath, const QString &regularPath) {
 // words what the head table's adjustment makes it. A face cut short or with
 // bytes changed fails either check.
 bool wholeFace(const QByteArray &face) {
-    return face.size() % 4 == 0 && !readTables(face).isEmpty() && checksum(face) == 0xB1B0AFBAu;
+    Reader r{face};
+    const int count = r.u16(4);
+    for (int i = 0; i < count && r.ok; ++i) {
+        const qsizetype record = 12 + 16 * i;
+        const quint32 offset = r.u32(record + 8), length = r.u32(record + 12);
+        if (qsizetype(offset) + length > face.size())
+            return false;
+    }
+    return count > 0 && r.ok && face.size() % 4 == 0 && checksum(face) == 0xB1B0AFBAu;
 }
 } // namespace
 
@@ -423,10 +432,10 @@ QByteArray CachedBoldFace(const QString &boldPath, const QString &regularPath,
                 QStringLiteral("bold-face/%1.face").arg(QFileInfo(boldPath).completeBaseName()));
     // The key, a NUL, and the face: nothing after the NUL when the files give none.
     if (!key.isEmpty() && !cacheFolder.isEmpty()) {
-        const QByteArray cached = contents(kept);
-        const qsizetype nul = cached.indexOf('\0');
-        if (nul >= 0 && QByteArrayView(cached).first(nul) == key) {
-            const QByteArray face = cached.sliced(nul + 1);
+        QFile cached(kept);
+        // Read past the key, so that the face is the one copy in memory.
+        if (cached.open(QIODevice::ReadOnly) && cached.read(key.size() + 1) == key + '\0') {
+            const QByteArray face = cached.readAll();
             if (face.isEmpty() || wholeFace(face)) {
                 if (fromCache)
                     *fromCache = true;
