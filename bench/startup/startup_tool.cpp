@@ -1,4 +1,6 @@
 // Starts the tool's window as the program does, and reports its first paint.
+// The service record's interrupted writes are looked for as at a start too: a
+// long record read before the first paint would show here.
 #include "app/Main.h"
 #include "app/ProgramStart.h"
 #include "app/TApplication.h"
@@ -9,5 +11,6 @@ int main(int argc, char *argv[]) {
     FirstPaintReporter reporter(app);
     app.installEventFilter(&reporter);
     const auto form = StartProgram(app);
+    TellInterruptedWritesAtStart(*form);
     return app.exec();
 }
