@@ -8,8 +8,11 @@
 
 #include "desktop/ThemeManager.h"
 
+#include <QEvent>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
+#include <functional>
 
 std::unique_ptr<TMainForm> StartProgram(TApplication &app) {
     ApplyTheme(app, QStringLiteral("Emerald Light Slate"));
@@ -31,6 +34,34 @@ void LoadProfileAtStart(TMainForm &form, const QString &path) {
     QTimer::singleShot(0, &form, [&form, path] { form.openProfile(path); });
 }
 
+namespace {
+// Runs its step once the window has painted itself for the first time.
+class AfterFirstPaint : public QObject {
+public:
+    AfterFirstPaint(QWidget &window, std::function<void()> step)
+        : QObject(&window), step_(std::move(step)) {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Paint) {
+            QTimer::singleShot(0, parent(), std::move(step_));
+            deleteLater();
+            parent()->removeEventFilter(this);
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> step_;
+};
+} // namespace
+
 void TellInterruptedWritesAtStart(TMainForm &form) {
-    QTimer::singleShot(0, &form, [&form] { Guarded([&] { form.tellInterruptedWrites(); }); });
+    auto tell = [&form] { Guarded([&] { form.tellInterruptedWrites(); }); };
+    // A long record takes a while to read: the window is painted first. One
+    // on the screen already has painted, or is about to.
+    if (const QWindow *window = form.windowHandle(); window && window->isExposed())
+        QTimer::singleShot(0, &form, tell);
+    else
+        form.installEventFilter(new AfterFirstPaint(form, tell));
 }

@@ -17,6 +17,6 @@ std::unique_ptr<TMainForm> StartProgram(TApplication &app);
 void LoadProfileAtStart(TMainForm &form, const QString &path);
 
 // Tells the writes of the service record that did not finish and were not told
-// yet, once the event loop runs: the window is up by then, with the record's
-// folder set.
+// yet, once the window has painted itself for the first time (at once when it
+// is on the screen already): it is up by then, with the record's folder set.
 void TellInterruptedWritesAtStart(TMainForm &form);
