@@ -1,8 +1,10 @@
 #pragma once
 // Prints the peak memory once a window has painted itself for the first time
 // (the paint done and flushed to the screen), then what the window is made of,
-// and quits. Watches the whole application from before the window is made, so
-// that a paint during show() is seen too.
+// and ends the process there: what would run after (the steps queued behind
+// the paint, the teardown) is no part of the start, yet would be counted in
+// its instructions. Watches the whole application from before the window is
+// made, so that a paint during show() is seen too.
 //
 // What the window is made of, one line: the client area's size, each menu with
 // its number of items, and for the client area outside the pages and for each
@@ -28,6 +30,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
+#include <cstdlib>
 #include <sys/resource.h>
 
 namespace census {
@@ -113,7 +116,7 @@ protected:
                 std::printf("census %s\n", census::of(window).constData());
                 dumpMaps();
                 std::fflush(stdout);
-                app_.quit();
+                std::_Exit(0);
             });
         }
         return false;
