@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <mutex>
 
 namespace {
 // The JSON keys of the identity, in the order of ControllerInfo.
@@ -28,19 +29,56 @@ constexpr std::array<IdentityKey, ControllerInfo.size()> IdentityKeys = {{
     {&ControllerIdentity::maxCurrent, "maxCurrent"},
 }};
 
+// The writes that did not finish and were not told yet, read from the record
+// once a run: the ports of a batch connect at once, each from a thread of its
+// own, and a record of years is long. Only their texts are kept.
+struct UntoldWrite {
+    ControllerIdentity identity;
+    QString id;
+    QString text;
+};
+struct UntoldWrites {
+    std::mutex lock;
+    bool read = false;
+    QList<UntoldWrite> writes;
+};
+UntoldWrites &untoldWrites() {
+    static UntoldWrites untold;
+    return untold;
+}
+
 // A write to this controller that did not finish is told once, as the window
 // tells it; the window's History still offers its backup to Compare.
 void tellInterruptedWrites(const ControllerIdentity &identity, const JobOptions &options,
                            Report &report) {
     const QString folder = options.recordDir.isEmpty() ? DefaultRecordFolder() : options.recordDir;
-    const QList<WriteEntry> untold = UntoldInterrupted(ReadHistory(folder), identity);
+    QList<UntoldWrite> untold;
+    {
+        UntoldWrites &all = untoldWrites();
+        const std::lock_guard<std::mutex> locked(all.lock);
+        if (!all.read) {
+            all.read = true;
+            for (const WriteEntry &entry : UntoldInterrupted(ReadHistory(folder)))
+                all.writes << UntoldWrite{Details(entry).identity, entry.id,
+                                          InterruptedText(entry)};
+        }
+        // Taken out: no other port of the run tells it again.
+        for (auto write = all.writes.begin(); write != all.writes.end();) {
+            if (SameController(write->identity, identity)) {
+                untold << *write;
+                write = all.writes.erase(write);
+            } else {
+                ++write;
+            }
+        }
+    }
     if (untold.isEmpty())
         return;
     ServiceRecorder recorder(ProgramName(), QCoreApplication::applicationVersion());
     recorder.folder = folder;
-    for (const WriteEntry &entry : untold) {
-        report.warn(InterruptedText(entry));
-        if (const QString error = recorder.markSeen(entry.id); !error.isEmpty())
+    for (const UntoldWrite &write : untold) {
+        report.warn(write.text);
+        if (const QString error = recorder.markSeen(write.id); !error.isEmpty())
             report.warn(error);
     }
 }

@@ -236,12 +236,16 @@ History ReadHistory(const QString &folder) {
     return history;
 }
 
+bool SameController(const ControllerIdentity &a, const ControllerIdentity &b) {
+    return sameController(a, b);
+}
+
 QList<WriteEntry> UntoldInterrupted(const History &history,
                                     const std::optional<ControllerIdentity> &identity) {
     QList<WriteEntry> found;
     for (const WriteEntry &e : history.entries)
         if (e.interrupted && !e.seen &&
-            (!identity || sameController(Details(e).identity, *identity)))
+            (!identity || SameController(Details(e).identity, *identity)))
             found << e;
     return found;
 }

@@ -86,6 +86,9 @@ struct History {
 // computer, in the same boot, and within the last ten minutes).
 History ReadHistory(const QString &folder);
 
+// The same controller: its six texts and its class.
+bool SameController(const ControllerIdentity &a, const ControllerIdentity &b);
+
 // The interrupted writes not told yet, oldest first; of the controller
 // identity only, when one is given.
 QList<WriteEntry> UntoldInterrupted(const History &history,
