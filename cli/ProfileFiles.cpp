@@ -1,11 +1,11 @@
 #include "cli/ProfileFiles.h"
 
 #include "cli/FieldTable.h"
-#include "profiles/Profiles.h"
-#include "system/Exceptions.h"
 #include "profiles/FileCheck.h"
+#include "profiles/Profiles.h"
 #include "profiles/WholeFile.h"
 #include "settings/FieldCatalogue.h"
+#include "system/Exceptions.h"
 
 #include <QTemporaryDir>
 

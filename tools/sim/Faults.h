@@ -1,8 +1,8 @@
 #pragma once
 // Faults that tests arm through the control channel. Each applies to the next
 // answers the controller sends (by default one), then disarms itself.
-#include "demo/ControllerState.h"
 #include "Transmitter.h"
+#include "demo/ControllerState.h"
 
 #include <QHash>
 #include <QList>
