@@ -107,9 +107,13 @@ ExitStatus RunOnPorts(const JobOptions &options, Report &report, const PortJob &
             QStringList named;
             for (const QString &port : std::as_const(ports))
                 named << PortIdentity(port);
-            for (const QString &port : UsbAdapterPorts())
-                if (!named.contains(PortIdentity(port)))
-                    ports << port;
+            for (const QString &port : UsbAdapterPorts()) {
+                const QString identity = PortIdentity(port);
+                if (named.contains(identity))
+                    continue;
+                named << identity;
+                ports << port;
+            }
         } catch (const EError &e) {
             return report.fail(ExitStatus::NoLink, e.message());
         }

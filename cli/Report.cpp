@@ -30,7 +30,8 @@ std::mutex &outputLock() {
 }
 
 // The characters of the progress line on the terminal, 0 when there is none:
-// the next progress redraws it, any other output ends it first.
+// the next progress redraws it, what is said next on the terminal takes its
+// place (eraseProgress), and at the end it keeps its last text (endProgress).
 qsizetype progressShown = 0;
 
 void writeOut(std::FILE *stream, const QString &text) {
