@@ -8,3 +8,8 @@
 // and the USB flag of each entry of the system's list (a device path on Linux,
 // "COM3" on Windows), looking at the system's devices once for all of them.
 void DescribeSerialPorts(QList<SerialPortEntry> &entries);
+
+#ifdef Q_OS_LINUX
+// The same, reading the kernel's device tree under sysRoot ("/sys").
+void DescribeSerialPorts(QList<SerialPortEntry> &entries, const QString &sysRoot);
+#endif

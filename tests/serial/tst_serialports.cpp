@@ -6,6 +6,7 @@
 #include "app/TProgressLine.h"
 #include "app/fields/TFixedList.h"
 #include "serial/CommonFunctions.h"
+#include "serial/SerialPortDescription.h"
 #include "serial/SerialPortList.h"
 #include "serial/SerialPortWatch.h"
 #include "serial/TComm.h"
@@ -13,8 +14,11 @@
 #include "support/TestHooks.h"
 #include "system/Preferences.h"
 
+#include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QSerialPortInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -149,6 +153,67 @@ private slots:
         QCOMPARE(GetSerialPorts(), order);
         QCOMPARE(PreferredPort(entries, lastPort, current), offered);
     }
+
+#ifdef Q_OS_LINUX
+    void adapterNamesFromTheKernelsDeviceTree_data() {
+        QTest::addColumn<QString>("interfaceToTerminal");
+        QTest::addColumn<QStringList>("strings");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<bool>("usb");
+        // The USB device is always at devices/pci0000:00/0000:00:14.0/usb1/1-2.
+        const QString bus = QStringLiteral("devices/pci0000:00/0000:00:14.0/usb1/1-2");
+        // A USB-serial driver puts the terminal below the interface; a modem
+        // class adapter's terminal device is the interface itself.
+        QTest::newRow("usb-serial: product and maker")
+            << bus + "/1-2:1.0/ttyUSB0" << QStringList{"FT232R USB UART\n", "FTDI\n"}
+            << "FT232R USB UART (FTDI)" << true;
+        QTest::newRow("modem class: the interface")
+            << bus + "/1-2:1.0" << QStringList{"CP2102 USB to UART", "Silicon Labs"}
+            << "CP2102 USB to UART (Silicon Labs)" << true;
+        QTest::newRow("the maker already in the product")
+            << bus + "/1-2:1.0/ttyUSB0" << QStringList{"FTDI FT232R", "FTDI"} << "FTDI FT232R"
+            << true;
+        QTest::newRow("no maker") << bus + "/1-2:1.0/ttyUSB0" << QStringList{"USB2.0-Serial", ""}
+                                  << "USB2.0-Serial" << true;
+        QTest::newRow("an adapter that tells nothing")
+            << bus + "/1-2:1.0/ttyUSB0" << QStringList{} << "" << true;
+        QTest::newRow("a port of the machine")
+            << QStringLiteral("devices/platform/serial8250/tty/ttyS0")
+            << QStringList{"not read", "not read"} << "" << false;
+    }
+    // The adapter's name is read from the USB device holding the terminal,
+    // through the links the kernel's device tree is made of.
+    void adapterNamesFromTheKernelsDeviceTree() {
+        QFETCH(QString, interfaceToTerminal);
+        QFETCH(QStringList, strings);
+        QFETCH(QString, description);
+        QFETCH(bool, usb);
+        QTemporaryDir sys;
+        QVERIFY(sys.isValid());
+        const QString place = sys.filePath(interfaceToTerminal);
+        QVERIFY(QDir().mkpath(place));
+        QVERIFY(QDir().mkpath(sys.filePath(QStringLiteral("class/tty/ttyX0"))));
+        QVERIFY(QFile::link(place, sys.filePath(QStringLiteral("class/tty/ttyX0/device"))));
+        // The USB device is the folder with the vendor's number; the strings
+        // of the interface below it must not be taken.
+        const QString usbDevice =
+            sys.filePath(QStringLiteral("devices/pci0000:00/0000:00:14.0/usb1/1-2"));
+        QVERIFY(QDir().mkpath(usbDevice));
+        const auto write = [](const QString &path, const QString &text) {
+            QFile file(path);
+            return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) == text.size();
+        };
+        QVERIFY(write(usbDevice + "/idVendor", "0403\n"));
+        const char *names[] = {"product", "manufacturer"};
+        for (int i = 0; i < strings.size(); ++i)
+            QVERIFY(write(usbDevice + "/" + names[i], strings[i]));
+        QVERIFY(write(place + "/product", "an interface is no adapter"));
+        QList<SerialPortEntry> entries{SerialPortEntry(QStringLiteral("/dev/ttyX0"))};
+        DescribeSerialPorts(entries, sys.path());
+        QCOMPARE(entries.first().description, description);
+        QCOMPARE(entries.first().usb, usb);
+    }
+#endif
 
     // Without a rescan the list follows an adapter plugged in and pulled out:
     // the new adapter shows by name, before the built-in port, and is selected
