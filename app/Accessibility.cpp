@@ -8,6 +8,7 @@
 #include "settings/FieldExplanations.h"
 
 #include <QAccessibleWidget>
+#include <QHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
@@ -54,9 +55,6 @@ QAccessibleInterface *windowInterfaces(const QString &className, QObject *object
     return nullptr;
 }
 
-template <class W = QWidget> W *child(const TMainForm &form, const char *name) {
-    return form.findChild<W *>(QLatin1String(name));
-}
 } // namespace
 
 const QList<LabelledField> &LabelledFields() {
@@ -89,9 +87,20 @@ void MakeAccessible(TMainForm &form) {
     static const bool installed = (QAccessible::installFactory(windowInterfaces), true);
     Q_UNUSED(installed);
 
+    // One walk over the window's widgets, not one per name looked up (the
+    // window's names are its own, each given once).
+    QHash<QString, QWidget *> named;
+    QList<QPushButton *> buttons;
+    for (QWidget *w : form.findChildren<QWidget *>()) {
+        if (!w->objectName().isEmpty())
+            named.insert(w->objectName(), w);
+        if (auto *button = qobject_cast<QPushButton *>(w))
+            buttons.append(button);
+    }
     for (const LabelledField &entry : LabelledFields()) {
-        QWidget *field = child(form, entry.field);
-        auto *label = entry.label ? child<QLabel>(form, entry.label) : nullptr;
+        QWidget *field = named.value(QLatin1String(entry.field));
+        auto *label =
+            entry.label ? qobject_cast<QLabel *>(named.value(QLatin1String(entry.label))) : nullptr;
         if (!field)
             continue;
         if (label && field->focusPolicy() != Qt::NoFocus)
@@ -105,7 +114,7 @@ void MakeAccessible(TMainForm &form) {
         else if (!field->toolTip().isEmpty())
             field->setAccessibleDescription(field->toolTip());
     }
-    for (QPushButton *button : form.findChildren<QPushButton *>())
+    for (QPushButton *button : buttons)
         button->setAccessibleDescription(button->toolTip());
 
     form.imgSearchPorts->setFocusPolicy(Qt::StrongFocus);

@@ -68,6 +68,19 @@ private slots:
         hooks.reset();
     }
 
+    // A widget is found by its name: no two of the window's widgets share one.
+    void everyNameIsGivenOnce() {
+        QHash<QString, int> seen;
+        for (const QWidget *w : form->findChildren<QWidget *>()) {
+            const QString name = w->objectName();
+            if (!name.isEmpty() && !name.startsWith(QLatin1String("qt_")))
+                ++seen[name];
+        }
+        QVERIFY(seen.size() > 100);
+        for (auto it = seen.cbegin(); it != seen.cend(); ++it)
+            QVERIFY2(it.value() == 1, qPrintable(it.key()));
+    }
+
     void everyFieldIsNamedByItsLabel() {
         int named = 0;
         // A field of the grid of assist levels is named by its row and column.
