@@ -11,6 +11,11 @@
 // page, the spin boxes, lists, labels, buttons, group boxes and other widgets
 // in it. bench_startup compares the tool's line with its peer's.
 //
+// With QUORVEL_BENCH_POINTER_AWAY set (bench_startup sets it on its private X
+// server only), the pointer is put in the screen's far corner first: where it
+// rests over a text field, the window loads that field's cursor at its show,
+// a cost that depends on where each window's fields happen to lie.
+//
 // With QUORVEL_BENCH_SMAPS naming a file, the process's memory map at that
 // moment (/proc/self/smaps, where there is one) is written there too: what
 // the peak is made of, mapping by mapping.
@@ -18,6 +23,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QEvent>
 #include <QFile>
 #include <QGroupBox>
@@ -25,6 +31,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTimer>
@@ -100,7 +107,10 @@ inline QByteArray of(const QWidget *window) {
 
 class FirstPaintReporter : public QObject {
 public:
-    explicit FirstPaintReporter(QApplication &app) : app_(app) {}
+    explicit FirstPaintReporter(QApplication &app) : app_(app) {
+        if (qEnvironmentVariableIsSet("QUORVEL_BENCH_POINTER_AWAY"))
+            QCursor::setPos(QGuiApplication::primaryScreen()->geometry().bottomRight());
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {

@@ -157,6 +157,7 @@ int main(int argc, char *argv[]) {
         where = QStringLiteral("X server %1").arg(env.value(QStringLiteral("DISPLAY")));
     } else if (xvfb.start()) {
         env.insert(QStringLiteral("DISPLAY"), xvfb.name());
+        env.insert(QStringLiteral("QUORVEL_BENCH_POINTER_AWAY"), QStringLiteral("1"));
         where = QStringLiteral("private Xvfb %1").arg(xvfb.name());
     }
     if (where.isEmpty()) {
