@@ -17,8 +17,8 @@
 // Usage: bench_flash [rounds] (default 5); add --verbose for each delivery's
 // lateness against the floor and the time the window took to handle it.
 #include "app/Main.h"
-#include "serial/CommonFunctions.h"
 #include "link/ControllerLink.h"
+#include "serial/CommonFunctions.h"
 #include "serial/TComm.h"
 #include "support/ControllerSim.h"
 
@@ -133,7 +133,9 @@ public:
         }
         // A box's own event loop may still be running: let it close.
         QCoreApplication::processEvents();
-        if (shown_.isEmpty() || shown_.first().first != finalMessage) {
+        // The box's first paragraph; a write's names its backup below it.
+        if (shown_.isEmpty() ||
+            shown_.first().first.section(QStringLiteral("\n\n"), 0, 0) != finalMessage) {
             std::fprintf(stderr, "bench_flash: %s ended with \"%s\"\n",
                          qPrintable(button->objectName()),
                          shown_.isEmpty() ? "nothing" : qPrintable(shown_.first().first));
