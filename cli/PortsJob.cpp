@@ -4,6 +4,7 @@
 #include "cli/Jobs.h"
 #include "cli/Report.h"
 #include "serial/SerialPortList.h"
+#include "system/EscapedText.h"
 #include "system/Exceptions.h"
 
 #include <QJsonArray>
@@ -20,7 +21,9 @@ ExitStatus RunPorts(const JobOptions &, Report &report) {
     for (const SerialPortEntry &entry : std::as_const(ports)) {
         const QString &port = entry.port;
         const QString &description = entry.description;
-        rows << (description.isEmpty() ? QStringList{port} : QStringList{port, description});
+        // An adapter names itself: its words reach the terminal escaped.
+        rows << (description.isEmpty() ? QStringList{port}
+                                       : QStringList{port, EscapedText(description)});
         list.append(QJsonObject{{QStringLiteral("port"), port},
                                 {QStringLiteral("description"),
                                  description.isEmpty() ? QJsonValue() : QJsonValue(description)}});

@@ -28,7 +28,7 @@ struct SerialPortEntry {
 QList<SerialPortEntry> ListSerialPorts();
 
 // "/dev/ttyUSB0 — FT232R USB UART (FTDI)", or the port alone when the system
-// knows no name for it.
+// knows no name for it; the adapter's name escaped (see EscapedText).
 QString PortEntryText(const SerialPortEntry &entry);
 
 // The port the list offers: the first port given with --port; else lastPort

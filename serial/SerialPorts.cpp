@@ -3,6 +3,7 @@
 #include "serial/CommonFunctions.h"
 #include "serial/SerialPortDescription.h"
 #include "serial/SystemSerialPorts.h"
+#include "system/EscapedText.h"
 
 #include <algorithm>
 
@@ -58,7 +59,8 @@ QStringList GetSerialPorts() {
 QString PortEntryText(const SerialPortEntry &entry) {
     if (entry.description.isEmpty())
         return entry.port;
-    return QStringLiteral("%1 \u2014 %2").arg(entry.port, entry.description);
+    // The name is the adapter's own words: shown escaped, as a controller's are.
+    return QStringLiteral("%1 \u2014 %2").arg(entry.port, EscapedText(entry.description));
 }
 
 QString PreferredPort(const QList<SerialPortEntry> &entries, const QString &lastPort,

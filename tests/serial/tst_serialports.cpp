@@ -177,6 +177,12 @@ private slots:
                                   << "USB2.0-Serial" << true;
         QTest::newRow("an adapter that tells nothing")
             << bus + "/1-2:1.0/ttyUSB0" << QStringList{} << "" << true;
+        // An adapter's strings are its maker's to choose: kept as given, shown
+        // escaped (a terminal's control sequence, a reversal of the text).
+        QTest::newRow("control characters in the strings")
+            << bus + "/1-2:1.0/ttyUSB0"
+            << QStringList{QStringLiteral("UART\x1b]0;owned\x07"), QStringLiteral("Ev\u202eil")}
+            << QStringLiteral("UART\x1b]0;owned\x07 (Ev\u202eil)") << true;
         QTest::newRow("a port of the machine")
             << QStringLiteral("devices/platform/serial8250/tty/ttyS0")
             << QStringList{"not read", "not read"} << "" << false;
@@ -201,7 +207,8 @@ private slots:
         QVERIFY(QDir().mkpath(usbDevice));
         const auto write = [](const QString &path, const QString &text) {
             QFile file(path);
-            return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) == text.size();
+            const QByteArray bytes = text.toUtf8();
+            return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
         };
         QVERIFY(write(usbDevice + "/idVendor", "0403\n"));
         const char *names[] = {"product", "manufacturer"};
@@ -212,6 +219,10 @@ private slots:
         DescribeSerialPorts(entries, sys.path());
         QCOMPARE(entries.first().description, description);
         QCOMPARE(entries.first().usb, usb);
+        const QString shown = PortEntryText(entries.first());
+        QVERIFY2(std::none_of(shown.cbegin(), shown.cend(),
+                              [](QChar c) { return c.unicode() < 0x20 || !c.isPrint(); }),
+                 qPrintable(shown));
     }
 #endif
 
