@@ -21,6 +21,7 @@
 
 class HeldValues;
 class ServiceRecorder;
+class UnfinishedWrites;
 class THistoryForm;
 class QAction;
 class QGroupBox;
@@ -180,6 +181,9 @@ public:
     // Writes every write into the service record; the History dialog once opened.
     std::unique_ptr<ServiceRecorder> Recorder;
     THistoryForm *HistoryForm = nullptr;
+    // The record's writes not ended, followed from look to look: each Connect
+    // reads only what was appended since.
+    std::unique_ptr<UnfinishedWrites> unfinishedWrites_;
 
     // The number fields of the assist levels, by level 0 to 9.
     TNumberField *assistCurrLim(int level) const;
@@ -284,6 +288,10 @@ public:
     // Loads the profile at path as Load does, asking first about edited pages
     // (the profile named on the command line, one dropped onto the window).
     void openProfile(const QString &path);
+    // Loads the backup at path as Restore Backup does, asking first about
+    // edited pages (History's Restore Backup): wherever it lies, it does not
+    // become the current profile.
+    void openBackup(const QString &path);
     // An entry of File > Recent Profiles: loaded as Load does; a file no longer
     // there is said so and dropped from the list.
     void RecentProfileClick(const QString &path);
@@ -374,8 +382,10 @@ private:
     // they are to stay (Cancel, or a save that did not happen).
     bool mayDropEdits();
     // Load's work once a file is chosen: refuses what is no profile, else
-    // takes it into the pages, the caption and the current profile.
-    void loadProfileFile(const QString &name);
+    // takes it into the pages, the caption and the current profile. A backup
+    // (one in the backup folder, or one known as such) never becomes the
+    // current profile.
+    void loadProfileFile(const QString &name, bool knownBackup = false);
     // While a block operation runs: asks whether to quit, naming what it has
     // not done yet.
     bool mayQuitOperation();

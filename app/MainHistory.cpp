@@ -64,7 +64,8 @@ void TMainForm::mnHistoryClick() {
         HistoryForm->onRestoreBackup = [this](const WriteEntry &entry) {
             const QString backup = Details(entry).backup;
             HistoryForm->accept();
-            openProfile(backup);
+            // A write's backup, wherever the backups went then.
+            openBackup(backup);
         };
         HistoryForm->onAddNote = [this](const WriteEntry &entry, const QString &note) {
             const QString id = entry.id;
@@ -87,11 +88,13 @@ void TMainForm::mnHistoryClick() {
 }
 
 void TMainForm::tellInterruptedWrites(const std::optional<ControllerIdentity> &identity) {
-    const History history = ReadHistory(recordFolder);
+    if (!unfinishedWrites_)
+        unfinishedWrites_ = std::make_unique<UnfinishedWrites>();
+    unfinishedWrites_->update(recordFolder);
     Recorder->folder = recordFolder;
     // Every one is told; the backup chosen is compared once all are.
     QString compared;
-    for (const WriteEntry &entry : UntoldInterrupted(history, identity)) {
+    for (const WriteEntry &entry : unfinishedWrites_->untoldInterrupted(identity)) {
         // Told once, whatever the answer: the next start does not tell it again.
         if (const QString error = Recorder->markSeen(entry.id); !error.isEmpty()) {
             std::fprintf(stderr, "%s\n", qPrintable(error));

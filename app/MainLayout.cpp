@@ -21,6 +21,7 @@
 #include "link/PortTransport.h"
 #include "link/SerialTransport.h"
 #include "protocol/ControllerInfo.h"
+#include "record/History.h"
 #include "record/ServiceRecorder.h"
 #include "serial/SerialPortWatch.h"
 #include "serial/TComm.h"

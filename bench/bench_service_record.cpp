@@ -1,7 +1,8 @@
 // A long service record: the writes of years of a busy shop. Measures reading
 // it, opening it in File > History until the table has painted, looking for a
-// text among all its writes, and appending a line to it (put on the disk, as
-// before the first frame of a write).
+// text among all its writes, appending a line to it (put on the disk, as
+// before the first frame of a write), and the look for interrupted writes at
+// each Connect.
 // Usage: bench_service_record [writes] (default 100000); under the X server of
 // DISPLAY when there is one. Each write is a start, three stored blocks and an
 // end, with five fields changed.
@@ -170,6 +171,31 @@ int main(int argc, char *argv[]) {
         appends.push_back(ms(clock));
     }
 
+    // The look for interrupted writes at each Connect: the record whole at the
+    // first, then what one write appended.
+    std::vector<double> firstLooks, laterLooks;
+    for (int i = 0; i < 3; ++i) {
+        UnfinishedWrites following;
+        clock.start();
+        following.update(dir.path());
+        firstLooks.push_back(ms(clock));
+        if (!following.untoldInterrupted().isEmpty())
+            return 1;
+        if (i > 0)
+            continue;
+        for (int k = 0; k < 20; ++k) {
+            const QString id = NewWriteId();
+            const QDateTime now = QDateTime::currentDateTime();
+            if (!AppendRecordLines(dir.path(), {NoteLine(id, now, QStringLiteral("a")),
+                                                NoteLine(id, now, QStringLiteral("b"))})
+                     .isEmpty())
+                return 1;
+            clock.start();
+            following.update(dir.path());
+            laterLooks.push_back(ms(clock));
+        }
+    }
+
     std::printf("service record of %d writes (%lld lines, %.1f MB), %s:\n", writes,
                 static_cast<long long>(writes) * 5, double(bytes) / 1e6,
                 qPrintable(QGuiApplication::platformName()));
@@ -179,5 +205,8 @@ int main(int argc, char *argv[]) {
                 median(opens));
     std::printf("  a text looked for among all writes: %.0f ms median of 3\n", median(finds));
     std::printf("  one line appended and put on the disk: %.1f ms median of 20\n", median(appends));
+    std::printf("  Connect's look for interrupted writes: %.0f ms the first (median of 3), "
+                "%.2f ms after lines appended (median of 20)\n",
+                median(firstLooks), median(laterLooks));
     return 0;
 }

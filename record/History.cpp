@@ -161,79 +161,181 @@ const WriteDetails &Details(const WriteEntry &e) {
     return *e.details;
 }
 
+namespace {
+// Joins the record's lines, in its order, into the writes they tell of.
+class Joiner {
+public:
+    // ownKeys: the ids are copied, for a joiner that outlives the bytes read.
+    Joiner(History &history, bool ownKeys) : history_(history), ownKeys_(ownKeys) {}
+
+    // Where each write is in the history by its id as written (with its
+    // quotes); Closed for a write dropped from it once ended or told.
+    static constexpr qsizetype Closed = -1;
+    QHash<QByteArray, qsizetype> byId;
+
+    void add(const RecordLine &line, const QByteArray &record) {
+        const QByteArrayView type = line.type;
+        const QByteArrayView id = line.id;
+        const auto skip = [&](const QString &why) {
+            history_.warnings << QStringLiteral("line %1 of %2 %3 and was skipped")
+                                     .arg(line.number)
+                                     .arg(QDir::toNativeSeparators(history_.path), why);
+        };
+        if (id.size() < 3 || id.front() != '"') {
+            skip(QStringLiteral("names no write"));
+            return;
+        }
+        if (type == "\"start\"") {
+            if (byId.contains(key(id))) {
+                skip(QStringLiteral("starts a write already started"));
+                return;
+            }
+            byId.insert(ownKeys_ ? id.toByteArray() : key(id), history_.entries.size());
+            WriteEntry e;
+            e.id = JsonText(id);
+            e.time = JsonText(line.time);
+            // A shop services few controllers: each one's name is made once.
+            auto name = names_.constFind(key(line.controller));
+            if (name == names_.constEnd())
+                name =
+                    names_.insert(ownKeys_ ? line.controller.toByteArray() : key(line.controller),
+                                  controllerName(line.controller));
+            e.controller = *name;
+            if (const QString note = JsonText(line.note); !note.isEmpty())
+                e.notes << note;
+            e.line = line.number;
+            e.record = record;
+            e.startFrom = line.text.data() - record.constData();
+            e.startSize = line.text.size();
+            history_.entries.append(std::move(e));
+            return;
+        }
+        const auto at = byId.constFind(key(id));
+        if (at == byId.constEnd()) {
+            skip(QStringLiteral("names a write that never started"));
+            return;
+        }
+        const bool known =
+            type == "\"end\"" || type == "\"stored\"" || type == "\"note\"" || type == "\"seen\"";
+        if (!known) {
+            skip(QStringLiteral("is of no kind the record knows"));
+            return;
+        }
+        if (*at == Closed)
+            return; // ended or told: nothing more can make it an untold interrupted write
+        WriteEntry &e = history_.entries[*at];
+        if (type == "\"end\"") {
+            const QByteArrayView outcome = line.outcome;
+            e.ended = true;
+            e.endTime = JsonText(line.time);
+            e.outcomeFrom = outcome.isEmpty() ? 0 : outcome.data() - record.constData();
+            e.outcomeSize = outcome.size();
+        } else if (type == "\"stored\"") {
+            e.stored << JsonText(line.block);
+        } else if (type == "\"note\"") {
+            e.notes << JsonText(line.note);
+        } else {
+            e.seen = true;
+        }
+    }
+
+    // Drops the writes that ended or were told (nothing more can make them
+    // untold interrupted writes), keeping each of the others with the bytes of
+    // its start line only.
+    void dropClosed() {
+        QList<qsizetype> moved(history_.entries.size(), Closed);
+        QList<WriteEntry> open;
+        for (qsizetype i = 0; i < history_.entries.size(); ++i) {
+            WriteEntry &e = history_.entries[i];
+            if (e.ended || e.seen)
+                continue;
+            if (e.startFrom != 0 || e.record.size() != e.startSize) {
+                e.record = e.record.mid(e.startFrom, e.startSize);
+                e.startFrom = 0;
+            }
+            moved[i] = open.size();
+            open.append(std::move(e));
+        }
+        if (open.size() != history_.entries.size())
+            for (qsizetype &at : byId)
+                if (at != Closed)
+                    at = moved[at];
+        history_.entries = std::move(open);
+    }
+
+private:
+    // The id as a key: the record's own bytes, not copied, to look it up.
+    static QByteArray key(QByteArrayView view) {
+        return QByteArray::fromRawData(view.data(), view.size());
+    }
+
+    History &history_;
+    bool ownKeys_;
+    QHash<QByteArray, QString> names_;
+};
+
+void markInterrupted(History &history) {
+    const QDateTime now = QDateTime::currentDateTime();
+    for (WriteEntry &e : history.entries)
+        e.interrupted = !e.ended && !stillRunning(e, now);
+}
+} // namespace
+
 History ReadHistory(const QString &folder) {
     History history;
     history.path = RecordFilePath(folder);
     RecordLines read = ReadRecordLines(history.path);
     history.warnings = std::move(read.warnings);
     history.error = read.error;
-    const QByteArray &record = read.content;
-    const auto offset = [&record](QByteArrayView view) { return view.data() - record.constData(); };
-    // By the id as written (with its quotes): the lines stay while the list is made.
-    QHash<QByteArrayView, qsizetype> byId;
-    // A shop services few controllers: each one's name is made once.
-    QHash<QByteArrayView, QString> names;
-    byId.reserve(read.lines.size() / 4);
-    for (const RecordLine &line : std::as_const(read.lines)) {
-        const QByteArrayView type = line.type;
-        const QByteArrayView id = line.id;
-        const auto skip = [&](const QString &why) {
-            history.warnings << QStringLiteral("line %1 of %2 %3 and was skipped")
-                                    .arg(line.number)
-                                    .arg(QDir::toNativeSeparators(history.path), why);
-        };
-        if (id.size() < 3 || id.front() != '"') {
-            skip(QStringLiteral("names no write"));
-            continue;
-        }
-        if (type == "\"start\"") {
-            if (byId.contains(id)) {
-                skip(QStringLiteral("starts a write already started"));
-                continue;
-            }
-            byId.insert(id, history.entries.size());
-            WriteEntry e;
-            e.id = JsonText(id);
-            e.time = JsonText(line.time);
-            auto name = names.constFind(line.controller);
-            if (name == names.constEnd())
-                name = names.insert(line.controller, controllerName(line.controller));
-            e.controller = *name;
-            if (const QString note = JsonText(line.note); !note.isEmpty())
-                e.notes << note;
-            e.line = line.number;
-            e.record = record;
-            e.startFrom = offset(line.text);
-            e.startSize = line.text.size();
-            history.entries.append(std::move(e));
-            continue;
-        }
-        const auto at = byId.constFind(id);
-        if (at == byId.constEnd()) {
-            skip(QStringLiteral("names a write that never started"));
-            continue;
-        }
-        WriteEntry &e = history.entries[*at];
-        if (type == "\"end\"") {
-            const QByteArrayView outcome = line.outcome;
-            e.ended = true;
-            e.endTime = JsonText(line.time);
-            e.outcomeFrom = outcome.isEmpty() ? 0 : offset(outcome);
-            e.outcomeSize = outcome.size();
-        } else if (type == "\"stored\"") {
-            e.stored << JsonText(line.block);
-        } else if (type == "\"note\"") {
-            e.notes << JsonText(line.note);
-        } else if (type == "\"seen\"") {
-            e.seen = true;
-        } else {
-            skip(QStringLiteral("is of no kind the record knows"));
-        }
-    }
-    const QDateTime now = QDateTime::currentDateTime();
-    for (WriteEntry &e : history.entries)
-        e.interrupted = !e.ended && !stillRunning(e, now);
+    Joiner joiner(history, false);
+    joiner.byId.reserve(read.lines.size() / 4);
+    for (const RecordLine &line : std::as_const(read.lines))
+        joiner.add(line, read.content);
+    markInterrupted(history);
     return history;
+}
+
+struct UnfinishedWrites::State {
+    History open;
+    RecordMark mark;
+    Joiner joiner{open, true};
+};
+
+UnfinishedWrites::UnfinishedWrites() = default;
+UnfinishedWrites::~UnfinishedWrites() = default;
+
+void UnfinishedWrites::update(const QString &folder) {
+    const QString path = RecordFilePath(folder);
+    if (!state_ || state_->open.path != path) {
+        state_ = std::make_unique<State>();
+        state_->open.path = path;
+    }
+    RecordLines read = ReadRecordLines(path, state_->mark);
+    if (!read.error.isEmpty()) {
+        state_->open.error = read.error;
+        return;
+    }
+    if (!read.appended) {
+        // A record read anew: from its first line.
+        state_ = std::make_unique<State>();
+        state_->open.path = path;
+    }
+    state_->open.error.clear();
+    for (const RecordLine &line : std::as_const(read.lines))
+        state_->joiner.add(line, read.content);
+    state_->joiner.dropClosed();
+    state_->open.warnings.clear();
+    state_->mark = read.end;
+    markInterrupted(state_->open);
+}
+
+QList<WriteEntry>
+UnfinishedWrites::untoldInterrupted(const std::optional<ControllerIdentity> &identity) const {
+    return state_ ? UntoldInterrupted(state_->open, identity) : QList<WriteEntry>();
+}
+
+QString UnfinishedWrites::error() const {
+    return state_ ? state_->open.error : QString();
 }
 
 bool SameController(const ControllerIdentity &a, const ControllerIdentity &b) {

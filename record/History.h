@@ -86,6 +86,34 @@ struct History {
 // computer, in the same boot, and within the last ten minutes).
 History ReadHistory(const QString &folder);
 
+// Follows the record for the writes that may be told as interrupted, reading
+// at each look only what was appended since the last: a record of years is
+// read whole once, not at every Connect, and only the writes that have not
+// ended are kept. The writes it gives are those UntoldInterrupted gives from
+// the whole record.
+class UnfinishedWrites {
+public:
+    UnfinishedWrites();
+    ~UnfinishedWrites();
+    UnfinishedWrites(const UnfinishedWrites &) = delete;
+    UnfinishedWrites &operator=(const UnfinishedWrites &) = delete;
+
+    // Takes in what the record in folder gained since the last look: all of it
+    // at the first look, for another folder, or when the file is no longer the
+    // one read.
+    void update(const QString &folder);
+    // The interrupted writes not told yet, oldest first; of the controller
+    // identity only, when one is given.
+    QList<WriteEntry>
+    untoldInterrupted(const std::optional<ControllerIdentity> &identity = {}) const;
+    // Why the record could not be read at the last look; empty when it was.
+    QString error() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
 // The same controller: its six texts and its class.
 bool SameController(const ControllerIdentity &a, const ControllerIdentity &b);
 

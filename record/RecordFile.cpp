@@ -178,6 +178,25 @@ public:
         return true;
     }
 
+    // Which file this is on its disk, whatever its name: a record put back
+    // from a copy, or saved by an editor, is another file. Empty when the
+    // system does not tell.
+    QByteArray identity() {
+#ifdef Q_OS_WIN
+        BY_HANDLE_FILE_INFORMATION info;
+        if (!GetFileInformationByHandle(handle_, &info))
+            return {};
+        return QByteArray::number(quint64(info.dwVolumeSerialNumber)) + ':' +
+               QByteArray::number((quint64(info.nFileIndexHigh) << 32) | info.nFileIndexLow);
+#else
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0)
+            return {};
+        return QByteArray::number(quint64(st.st_dev)) + ':' +
+               QByteArray::number(quint64(st.st_ino));
+#endif
+    }
+
     bool sync() {
 #ifdef Q_OS_WIN
         if (FlushFileBuffers(handle_))
@@ -314,27 +333,55 @@ QString AppendRecordLines(const QString &folder, const QList<QByteArray> &lines)
     return {};
 }
 
-RecordLines ReadRecordLines(const QString &path) {
+RecordLines ReadRecordLines(const QString &path, const RecordMark &from) {
     RecordLines out;
     QByteArray &content = out.content;
+    // The bytes before the mark that tell the file is still the one read.
+    constexpr qsizetype MarkBytes = 64;
+    int numberBefore = 0;
     {
         LockedRecord file(path, false);
         if (file.missing())
             return out;
         if (!file.locked()) {
             out.error = file.error();
+            out.end = from;
             return out;
         }
         const qint64 size = file.size();
         if (size < 0) {
             out.error = file.error();
+            out.end = from;
             return out;
         }
-        content = QByteArray(size, Qt::Uninitialized);
-        if (!file.readAt(0, content.data(), size)) {
+        qint64 start = 0;
+        const qsizetype known = from.before.size();
+        const QByteArray identity = file.identity();
+        if (from.offset > 0 && known > 0 && known <= from.offset && size >= from.offset &&
+            identity == from.file) {
+            QByteArray before(known, Qt::Uninitialized);
+            if (!file.readAt(from.offset - known, before.data(), known)) {
+                out.error = file.error();
+                out.end = from;
+                return out;
+            }
+            if (before == from.before) {
+                start = from.offset;
+                numberBefore = from.lines;
+                out.appended = true;
+            }
+        }
+        content = QByteArray(size - start, Qt::Uninitialized);
+        if (!file.readAt(start, content.data(), size - start)) {
             out.error = file.error();
+            out.appended = false;
+            out.end = from;
             return out;
         }
+        if (content.isEmpty())
+            out.end = out.appended ? from : RecordMark{};
+        else if (content.endsWith('\n'))
+            out.end = {size, 0, content.right(MarkBytes), identity};
     }
     // The lines are parsed in parts of the file at once, one part a processor.
     const qsizetype wanted =
@@ -363,7 +410,7 @@ RecordLines ReadRecordLines(const QString &path) {
     for (const ParsedPart &part : parts)
         total += part.lines.size();
     out.lines.reserve(total);
-    int before = 0;
+    int before = numberBefore;
     for (ParsedPart &part : parts) {
         for (RecordLine &line : part.lines) {
             line.number += before;
@@ -373,5 +420,7 @@ RecordLines ReadRecordLines(const QString &path) {
             out.warnings << damaged(before + number, path, why);
         before += part.count;
     }
+    if (out.end.offset > 0 && !content.isEmpty())
+        out.end.lines = before;
     return out;
 }

@@ -32,8 +32,22 @@ struct RecordLine {
     QJsonObject object() const;
 };
 
+// Where a read of the record ended, so that the next read takes only what was
+// appended since: the offset just past its last line, the lines before it, and
+// what tells the file is still the one read (the last bytes before the offset,
+// and which file it is on its disk). The record is only ever appended to; one
+// put back from a copy or saved by an editor is another file, and is read
+// whole again.
+struct RecordMark {
+    qint64 offset = 0;
+    int lines = 0;
+    QByteArray before;
+    QByteArray file;
+};
+
 struct RecordLines {
-    // The record's bytes, which the lines stand in.
+    // The bytes read, which the lines stand in: the record's, or those
+    // appended after the mark read from.
     QByteArray content;
     QList<RecordLine> lines;
     // A line that is no JSON object is skipped and named here: "line 12 of
@@ -41,8 +55,17 @@ struct RecordLines {
     QStringList warnings;
     // Why the file could not be read; empty when it was, or when there is none.
     QString error;
+    // The lines are those appended after the mark read from; false when they
+    // are the whole record's.
+    bool appended = false;
+    // Where this read ended, to read from next; at the start when the record
+    // ends in a line cut off (the next read takes it whole, or all again).
+    RecordMark end;
 };
 
 // Reads the record at path as it stands (under the lock, so that a line being
 // appended is not taken half). A record that does not exist yet has no lines.
-RecordLines ReadRecordLines(const QString &path);
+// Given where an earlier read ended, reads only what was appended since, its
+// lines numbered on from there; the whole record again when the file is no
+// longer the one read then (shorter, or other bytes before the mark).
+RecordLines ReadRecordLines(const QString &path, const RecordMark &from = {});
