@@ -138,6 +138,13 @@ void TMainForm::openProfile(const QString &path) {
     });
 }
 
+void TMainForm::openBackup(const QString &path) {
+    Guarded([&] {
+        if (mnLoad->isEnabled() && mayDropEdits())
+            loadProfileFile(path, true);
+    });
+}
+
 QString TMainForm::ProfilesFolder() {
     return UserProfilesFolder(ProgramFolder() + QStringLiteral("Profiles"));
 }
@@ -232,7 +239,7 @@ void TMainForm::LoadFileDialogCanClose(TFileDialog &Sender, bool &) {
         loadProfileFile(Sender.FileName);
 }
 
-void TMainForm::loadProfileFile(const QString &name) {
+void TMainForm::loadProfileFile(const QString &name, bool knownBackup) {
     if (!FileExists(name)) {
         ShowFileNotFound(name);
         return;
@@ -248,7 +255,7 @@ void TMainForm::loadProfileFile(const QString &name) {
     Settings settings = CaptureSettings(*this);
     const FieldSet defaulted = ApplyProfileNumbers(numbers, settings);
     ApplySettings(*this, settings, FieldSet().set(), LowBatteryTake::Text);
-    const bool backup = InBackupFolder(name);
+    const bool backup = knownBackup || InBackupFolder(name);
     recordPageStep((backup ? QStringLiteral("Restore Backup %1") : QStringLiteral("Load %1"))
                        .arg(FileNamePart(name)),
                    false, true);
