@@ -331,7 +331,11 @@ void UnfinishedWrites::update(const QString &folder) {
 
 QList<WriteEntry>
 UnfinishedWrites::untoldInterrupted(const std::optional<ControllerIdentity> &identity) const {
-    return state_ ? UntoldInterrupted(state_->open, identity) : QList<WriteEntry>();
+    // A record that cannot be read tells nothing: what it gained since the
+    // last look (a write told then) is not known.
+    if (!state_ || !state_->open.error.isEmpty())
+        return {};
+    return UntoldInterrupted(state_->open, identity);
 }
 
 QString UnfinishedWrites::error() const {

@@ -103,7 +103,7 @@ public:
     // one read.
     void update(const QString &folder);
     // The interrupted writes not told yet, oldest first; of the controller
-    // identity only, when one is given.
+    // identity only, when one is given. None while the record cannot be read.
     QList<WriteEntry>
     untoldInterrupted(const std::optional<ControllerIdentity> &identity = {}) const;
     // Why the record could not be read at the last look; empty when it was.

@@ -36,8 +36,10 @@ struct RecordLine {
 // appended since: the offset just past its last line, the lines before it, and
 // what tells the file is still the one read (the last bytes before the offset,
 // and which file it is on its disk). The record is only ever appended to; one
-// put back from a copy or saved by an editor is another file, and is read
-// whole again.
+// put back from a copy or saved by an editor is another file, and one cut
+// shorter or changed just before the mark is no longer the one read: each is
+// read whole again. A change made in place further back, keeping the length,
+// is not seen until the program starts again.
 struct RecordMark {
     qint64 offset = 0;
     int lines = 0;

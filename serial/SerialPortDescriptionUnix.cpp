@@ -22,7 +22,8 @@ QString Attribute(const QDir &device, const char *name) {
     QFile file(device.filePath(QLatin1String(name)));
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    return QString::fromUtf8(file.read(256)).trimmed();
+    // A USB string of 126 characters takes at most 378 bytes here.
+    return QString::fromUtf8(file.read(512)).trimmed();
 }
 #endif
 } // namespace
@@ -45,7 +46,11 @@ void DescribeSerialPorts(QList<SerialPortEntry> &entries, const QString &sysRoot
         entry.usb = !place.isEmpty() && place.contains(QLatin1String("/usb"));
         if (!entry.usb)
             continue;
-        for (QDir dir(place); dir.path().size() > sysRoot.size() && !dir.isRoot(); dir.cdUp()) {
+        // Up the tree by its path, which always ends: an adapter pulled out
+        // meanwhile takes its folders with it.
+        for (QString folder = place; folder.size() > sysRoot.size();
+             folder.truncate(folder.lastIndexOf(QLatin1Char('/')))) {
+            const QDir dir(folder);
             if (!QFileInfo::exists(dir.filePath(QStringLiteral("idVendor"))))
                 continue;
             entry.description =

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -208,6 +209,37 @@ private slots:
             const QStringList ofOther = Shown(following.untoldInterrupted(other));
             QCOMPARE(ofOther, Shown(UntoldInterrupted(whole, other)));
         }
+    }
+
+    // A record that cannot be read for a while (a share gone, a disk that
+    // fails) tells nothing, as a whole read of it would; a write told before
+    // is not told again once it can be read.
+    void unreadableRecordTellsNothing() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = RecordFilePath(dir.path());
+        UnfinishedWrites following;
+        QCOMPARE(AppendRecordLines(dir.path(), {Start("w1", false)}), QString());
+        following.update(dir.path());
+        QCOMPARE(following.untoldInterrupted().size(), 1);
+        QCOMPARE(AppendRecordLines(dir.path(), {Line("seen", "w1")}), QString());
+
+        const QString away = path + QStringLiteral(".away");
+        QVERIFY(QFile::rename(path, away) && QDir().mkdir(path));
+        following.update(dir.path());
+        QVERIFY(!following.error().isEmpty());
+        QVERIFY(following.untoldInterrupted().isEmpty());
+        QVERIFY(UntoldInterrupted(ReadHistory(dir.path())).isEmpty());
+
+        QVERIFY(QDir().rmdir(path) && QFile::rename(away, path));
+        following.update(dir.path());
+        QCOMPARE(following.error(), QString());
+        QVERIFY(following.untoldInterrupted().isEmpty());
+        QCOMPARE(AppendRecordLines(dir.path(), {Start("w2", false)}), QString());
+        following.update(dir.path());
+        QCOMPARE(Shown(following.untoldInterrupted()),
+                 Shown(UntoldInterrupted(ReadHistory(dir.path()))));
+        QCOMPARE(following.untoldInterrupted().size(), 1);
     }
 
     // Many looks over a record grown at random: writes started, running or

@@ -200,8 +200,9 @@ private slots:
         QVERIFY(QDir().mkpath(place));
         QVERIFY(QDir().mkpath(sys.filePath(QStringLiteral("class/tty/ttyX0"))));
         QVERIFY(QFile::link(place, sys.filePath(QStringLiteral("class/tty/ttyX0/device"))));
-        // The USB device is the folder with the vendor's number; the strings
-        // of the interface below it must not be taken.
+        // The USB device is the first folder up with a vendor's number; the
+        // strings of the interface below it and of the hub above must not be
+        // taken.
         const QString usbDevice =
             sys.filePath(QStringLiteral("devices/pci0000:00/0000:00:14.0/usb1/1-2"));
         QVERIFY(QDir().mkpath(usbDevice));
@@ -215,6 +216,11 @@ private slots:
         for (int i = 0; i < strings.size(); ++i)
             QVERIFY(write(usbDevice + "/" + names[i], strings[i]));
         QVERIFY(write(place + "/product", "an interface is no adapter"));
+        // The bus's root hub above it is a USB device too, with strings of its own.
+        const QString hub = QFileInfo(usbDevice).path();
+        QVERIFY(write(hub + "/idVendor", "1d6b\n"));
+        QVERIFY(write(hub + "/product", "xHCI Host Controller\n"));
+        QVERIFY(write(hub + "/manufacturer", "Linux xhci-hcd\n"));
         QList<SerialPortEntry> entries{SerialPortEntry(QStringLiteral("/dev/ttyX0"))};
         DescribeSerialPorts(entries, sys.path());
         QCOMPARE(entries.first().description, description);
